@@ -1,0 +1,52 @@
+// Script commands of the engine core: time passing and the app's own life cycle.
+#include "app/script.h"
+#include "engine/engine.h"
+
+namespace app {
+
+void AddCoreCommands(ScriptCommands& commands) {
+    commands.Add({"wait", "wait SECONDS",
+                  [](const std::vector<std::string>& a) -> std::string {
+                      double s = 0;
+                      if (a.size() != 1 || !ParseNumber(a[0], s) || s < 0) return "wait needs a number of seconds";
+                      return {};
+                  },
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                      double s = 0;
+                      ParseNumber(a[0], s);
+                      ctx.RunFor(s);
+                  }});
+    commands.Add({"frames", "frames N",
+                  [](const std::vector<std::string>& a) -> std::string {
+                      long long n = 0;
+                      if (a.size() != 1 || !ParseWhole(a[0], n) || n < 0) return "frames needs a whole number";
+                      return {};
+                  },
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                      long long n = 0;
+                      ParseWhole(a[0], n);
+                      ctx.RunFrames(n);
+                  }});
+    commands.Add({"pause", "pause", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "pause"); },
+                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.GetEngine().SendAppPause(true); }});
+    commands.Add({"resume", "resume", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "resume"); },
+                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.GetEngine().SendAppPause(false); }});
+    commands.Add({"focus", "focus on|off",
+                  [](const std::vector<std::string>& a) -> std::string {
+                      if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "focus needs on or off";
+                      return {};
+                  },
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                      ctx.GetEngine().SendAppFocus(a[0] == "on");
+                  }});
+    commands.Add({"quit", "quit", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "quit"); },
+                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.Quit(); }});
+}
+
+ScriptCommands ScriptCommands::Standard() {
+    ScriptCommands c;
+    AddCoreCommands(c);
+    return c;
+}
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#include "app/options.h"
+
+#include <cstdlib>
+
+namespace app {
+
+std::string Usage() {
+    return "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--scene NAME]\n"
+           "               [--script FILE] [--frames N] [--help]\n"
+           "       trinkit prefs list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]\n"
+           "\n"
+           "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
+           "  --content DIR   a content folder searched before the game's own\n"
+           "  --headless      run without a window (drawing offscreen)\n"
+           "  --dev           a development run: may start in any scene\n"
+           "  --scene NAME    the first scene of a development run\n"
+           "  --script FILE   play an input script; the run ends with it\n"
+           "  --frames N      end a headless run after N frames\n";
+}
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "trinkit";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "trinkit";
+    return std::filesystem::path(".trinkit");
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    size_t i = 0;
+    if (!args.empty() && args[0] == "prefs") {
+        o.prefs = true;
+        i = 1;
+    }
+    auto value = [&](const std::string& flag) -> std::optional<std::string> {
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+            r.error = flag + " needs a value";
+            return std::nullopt;
+        }
+        return args[++i];
+    };
+    for (; i < args.size() && r.error.empty(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--data-dir") {
+            if (auto v = value(a)) o.dataDir = *v;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (o.prefs) {
+            if (a.rfind("--", 0) == 0) r.error = "unknown option for prefs: " + a;
+            else o.prefsArgs.push_back(a);
+        } else if (a == "--content") {
+            if (auto v = value(a)) o.contentDir = *v;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--scene") {
+            if (auto v = value(a)) o.scene = *v;
+        } else if (a == "--script") {
+            if (auto v = value(a)) o.script = *v;
+        } else if (a == "--frames") {
+            if (auto v = value(a)) {
+                char* end = nullptr;
+                long long n = std::strtoll(v->c_str(), &end, 10);
+                if (end == v->c_str() || *end != 0 || n < 0) r.error = "--frames needs a whole number of frames, not '" + *v + "'";
+                else o.frames = n;
+            }
+        } else {
+            r.error = "unknown option: " + a;
+        }
+    }
+    if (!r.error.empty()) return r;
+    if (!o.scene.empty() && !o.dev) r.error = "--scene is for development runs: add --dev";
+    if (o.prefs && !o.help) {
+        const auto& p = o.prefsArgs;
+        bool ok = (p.size() == 1 && p[0] == "list") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
+                  (p.size() == 3 && p[0] == "set");
+        if (!ok) r.error = "prefs needs one of: list, get KEY, set KEY VALUE, delete KEY";
+    }
+    return r;
+}
+
+}  // namespace app

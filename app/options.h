@@ -1,0 +1,35 @@
+#pragma once
+// The command line of `trinkit`.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    std::filesystem::path dataDir;     // defaults to $XDG_DATA_HOME/trinkit or ~/.local/share/trinkit
+    std::filesystem::path contentDir;  // an extra content folder, searched first
+    bool headless = false;
+    bool dev = false;
+    std::string scene;                 // empty: the default first scene
+    std::filesystem::path script;
+    std::optional<long long> frames;
+    bool help = false;
+
+    // `trinkit prefs ...`
+    bool prefs = false;
+    std::vector<std::string> prefsArgs;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+std::filesystem::path DefaultDataDir();
+
+}  // namespace app

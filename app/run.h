@@ -1,0 +1,15 @@
+#pragma once
+// One run of the game: the engine, the first scene, the frame loop, and quitting.
+
+#include "app/options.h"
+
+namespace app {
+
+// Exit code: 0 after a normal quit, 1 when the run could not start, 2 for a bad script.
+int RunGame(const Options& options);
+int RunPrefs(const Options& options);
+
+// The game's own content folder.
+std::filesystem::path BuiltInContentDir();
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+// Facts about the device the game runs on.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// A local date and time: an instant plus the local offset from UTC at that instant.
+struct DateTime {
+    int64_t unixMicros = 0;     // microseconds since 1970-01-01 00:00:00 UTC
+    int32_t utcOffsetSeconds = 0;
+
+    static DateTime LocalNow();
+    DateTime AddSeconds(double seconds) const;
+    double SecondsSince(const DateTime& earlier) const {
+        return static_cast<double>(unixMicros - earlier.unixMicros) / 1e6;
+    }
+    // "YYYY-MM-DD hh:mm:ss" in local time.
+    std::string ToString() const;
+    bool operator==(const DateTime&) const = default;
+};
+
+class Device {
+public:
+    Device(int width, int height, float dpi, bool devRun);
+
+    int ScreenWidth() const { return width_; }
+    int ScreenHeight() const { return height_; }
+    float ScreenDpi() const { return dpi_; }
+    void SetScreenSize(int width, int height);
+    void SetScreenDpi(float dpi) { dpi_ = dpi; }
+
+    // A development run (--dev): the game's rules call it running inside the editor.
+    bool IsDevRun() const { return devRun_; }
+    // A development build (debug build type).
+    static bool IsDevBuild();
+
+    // The local date and time now; tests may pin it.
+    DateTime LocalNow() const;
+    void PinLocalNow(const DateTime& at) { pinned_ = at; pinnedSet_ = true; }
+
+private:
+    int width_, height_;
+    float dpi_;
+    bool devRun_;
+    DateTime pinned_{};
+    bool pinnedSet_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/sprite.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "engine/reflect.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+namespace {
+
+bool ReadPngSize(const std::string& data, int& w, int& h) {
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (data.size() < 24 || data.compare(0, 8, reinterpret_cast<const char*>(sig), 8) != 0) return false;
+    if (data.compare(12, 4, "IHDR") != 0) return false;
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
+    };
+    w = static_cast<int>(be32(16));
+    h = static_cast<int>(be32(20));
+    return w > 0 && h > 0;
+}
+
+// Width and height of the root <svg>: its width/height attributes, else its viewBox.
+bool ReadSvgSize(const std::string& data, int& w, int& h) {
+    size_t start = data.find("<svg");
+    if (start == std::string::npos) return false;
+    size_t end = data.find('>', start);
+    if (end == std::string::npos) return false;
+    std::string tag = data.substr(start, end - start);
+    auto attr = [&](const char* name, std::string& out) {
+        std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+        std::smatch m;
+        if (!std::regex_search(tag, m, re)) return false;
+        out = m[1];
+        return true;
+    };
+    auto number = [](const std::string& s, double& v) {
+        char* endp = nullptr;
+        v = std::strtod(s.c_str(), &endp);
+        return endp != s.c_str() && v > 0 && (*endp == 0 || std::string(endp) == "px");
+    };
+    std::string ws, hs, vb;
+    double wd = 0, hd = 0;
+    if (attr("width", ws) && attr("height", hs) && number(ws, wd) && number(hs, hd)) {
+        w = static_cast<int>(std::lround(wd));
+        h = static_cast<int>(std::lround(hd));
+        return w > 0 && h > 0;
+    }
+    if (attr("viewBox", vb)) {
+        for (char& c : vb)
+            if (c == ',') c = ' ';
+        std::istringstream in(vb);
+        double x = 0, y = 0, vw = 0, vh = 0;
+        if (in >> x >> y >> vw >> vh && vw > 0 && vh > 0) {
+            w = static_cast<int>(std::lround(vw));
+            h = static_cast<int>(std::lround(vh));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::Make(int pixelWidth, int pixelHeight, float pixelsPerUnit, Vec2 pivot) {
+    auto s = std::make_shared<Sprite>();
+    s->pixelWidth_ = pixelWidth;
+    s->pixelHeight_ = pixelHeight;
+    s->pixelsPerUnit_ = pixelsPerUnit;
+    s->pivot_ = pivot;
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot be read";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string data = ss.str();
+    auto s = std::make_shared<Sprite>();
+    s->file_ = file;
+    bool svg = file.size() > 4 && (file.substr(file.size() - 4) == ".svg" || file.substr(file.size() - 4) == ".SVG");
+    s->vector_ = svg;
+    bool ok = svg ? ReadSvgSize(data, s->pixelWidth_, s->pixelHeight_) : ReadPngSize(data, s->pixelWidth_, s->pixelHeight_);
+    if (!ok) {
+        if (error) *error = svg ? "is not an SVG picture with a width and height (or viewBox)" : "is not a PNG picture";
+        return nullptr;
+    }
+    std::ifstream meta(file + ".meta.json");
+    if (meta) {
+        std::stringstream ms;
+        ms << meta.rdbuf();
+        auto j = nlohmann::json::parse(ms.str(), nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            if (error) *error = "has a .meta.json that is not a JSON object";
+            return nullptr;
+        }
+        if (j.contains("pixelsPerUnit")) {
+            if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
+                if (error) *error = "has a pixelsPerUnit that is not a positive number";
+                return nullptr;
+            }
+            s->pixelsPerUnit_ = j["pixelsPerUnit"].get<float>();
+        }
+        if (j.contains("pivot")) {
+            const auto& p = j["pivot"];
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+                if (error) *error = "has a pivot that is not [x, y]";
+                return nullptr;
+            }
+            s->pivot_ = {p[0].get<float>(), p[1].get<float>()};
+        }
+    }
+    return s;
+}
+
+Bounds SpriteRenderer::WorldBounds() const {
+    if (!sprite) return {GetTransform().Position(), {}};
+    const Transform& t = GetTransform();
+    Vec2 size = sprite->Size();
+    Vec2 off = sprite->CenterOffset();
+    const Mat4& m = t.LocalToWorld();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 corner{off.x + ((i & 1) ? 0.5f : -0.5f) * size.x, off.y + ((i & 2) ? 0.5f : -0.5f) * size.y, 0};
+        Vec3 w = m.MultiplyPoint(corner);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    return {(lo + hi) * 0.5f, hi - lo};
+}
+
+static TypeRegistration<Sprite> spriteType("Sprite", nullptr);
+
+static TypeRegistration<SpriteRenderer> spriteRendererType("SpriteRenderer", [](auto& t) {
+    t.Field("sprite", &SpriteRenderer::sprite);
+    t.Field("color", &SpriteRenderer::color);
+    t.Field("sortingOrder", &SpriteRenderer::sortingOrder);
+    t.Field("flipX", &SpriteRenderer::flipX);
+    t.Field("flipY", &SpriteRenderer::flipY);
+    t.Op("SetSortingOrder", &SpriteRenderer::SetSortingOrder);
+});
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "game/core/data/game_data.h"
+
+#include <stdexcept>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+
+namespace game {
+
+GameData* GameData::Instance() {
+    if (!instance) {
+        engine::log::Error("Instance is null");
+        return nullptr;
+    }
+    return instance.get();
+}
+
+void GameData::SetInstance(std::shared_ptr<GameData> record) { instance = std::move(record); }
+
+GameData& GameData::Required() {
+    GameData* d = Instance();
+    if (!d) throw std::runtime_error("the game record is not loaded");
+    return *d;
+}
+
+static engine::TypeRegistration<GameData> registration("GameData", [](auto& t) {
+    t.Field("IsDoneChapter2", &GameData::IsDoneChapter2);
+    t.Field("CurrentChapterIndex", &GameData::CurrentChapterIndex);
+    t.Field("CurrentLevelIndex", &GameData::CurrentLevelIndex);
+    t.Field("SelectedChapterIndex", &GameData::SelectedChapterIndex);
+    t.Field("SelectedLevelIndex", &GameData::SelectedLevelIndex);
+    t.Field("CurrentChapter1LevelIndex", &GameData::CurrentChapter1LevelIndex);
+    t.Field("FailCount", &GameData::FailCount);
+    t.Field("IsAudioEnabled", &GameData::IsAudioEnabled);
+    t.Field("IsVibrationEnabled", &GameData::IsVibrationEnabled);
+    t.Field("HintAmount", &GameData::HintAmount);
+});
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#pragma once
+// The saved record of progress and settings: one per run, reached through GameData::Instance().
+// Level positions count from 0 (chapter index, level index).
+
+#include <cstdint>
+#include <memory>
+
+namespace game {
+
+class GameData {
+public:
+    bool IsDoneChapter2 = false;
+    int32_t CurrentChapterIndex = 0;
+    int32_t CurrentLevelIndex = 0;
+    int32_t SelectedChapterIndex = 0;
+    int32_t SelectedLevelIndex = 0;
+    int32_t CurrentChapter1LevelIndex = 0;
+    int32_t FailCount = 0;
+    bool IsAudioEnabled = true;
+    bool IsVibrationEnabled = true;
+    int32_t HintAmount = 1;
+
+    bool operator==(const GameData&) const = default;
+
+    // The record of this run, or null with the error "Instance is null" before it is loaded.
+    static GameData* Instance();
+    static void SetInstance(std::shared_ptr<GameData> record);
+    // The record, or an exception (which the engine logs) when there is none: for code that cannot
+    // go on without it.
+    static GameData& Required();
+
+private:
+    static inline std::shared_ptr<GameData> instance;
+};
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#include "game/core/game_settings.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+static engine::TypeRegistration<GameSettings> registration("GameSettings", [](auto& t) {
+    t.Field("IsEnableAds", &GameSettings::IsEnableAds);
+});
+
+}  // namespace game
