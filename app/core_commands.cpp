@@ -4,7 +4,7 @@
 
 namespace app {
 
-void AddCoreCommands(ScriptCommands& commands) {
+static void AddCoreCommands(ScriptCommands& commands) {
     commands.Add({"wait", "wait SECONDS",
                   [](const std::vector<std::string>& a) -> std::string {
                       double s = 0;
@@ -43,10 +43,6 @@ void AddCoreCommands(ScriptCommands& commands) {
                   [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.Quit(); }});
 }
 
-ScriptCommands ScriptCommands::Standard() {
-    ScriptCommands c;
-    AddCoreCommands(c);
-    return c;
-}
+static ScriptCommandSet coreCommands(AddCoreCommands);
 
 }  // namespace app

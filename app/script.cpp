@@ -6,6 +6,19 @@
 
 namespace app {
 
+static std::vector<ScriptCommandSet::AddFn>& CommandSets() {
+    static std::vector<ScriptCommandSet::AddFn> sets;
+    return sets;
+}
+
+ScriptCommandSet::ScriptCommandSet(AddFn add) { CommandSets().push_back(add); }
+
+ScriptCommands ScriptCommands::Standard() {
+    ScriptCommands c;
+    for (auto add : CommandSets()) add(c);
+    return c;
+}
+
 void ScriptCommands::Add(ScriptCommand command) {
     for (auto& c : commands_)
         if (c.name == command.name) {

@@ -61,7 +61,12 @@ bool ParseNumber(const std::string& s, double& out);
 bool ParseWhole(const std::string& s, long long& out);
 std::string ExpectCount(const std::vector<std::string>& args, size_t count, const std::string& usage);
 
-// Registers the commands of the engine core (wait, frames, pause, resume, focus, quit).
-void AddCoreCommands(ScriptCommands& commands);
+// Each layer adds its commands from a static initialiser:
+//   static app::ScriptCommandSet pointer([](app::ScriptCommands& c) { c.Add({...}); });
+class ScriptCommandSet {
+public:
+    using AddFn = void (*)(ScriptCommands&);
+    explicit ScriptCommandSet(AddFn add);
+};
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <algorithm>
+
 #include "engine/device.h"
 #include "engine/guard.h"
 #include "engine/kv_store.h"
@@ -14,6 +16,19 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+std::vector<std::pair<int, StandardSystem::Install>>& StandardList() {
+    static std::vector<std::pair<int, StandardSystem::Install>> list;
+    return list;
+}
+}  // namespace
+
+StandardSystem::StandardSystem(int order, Install install) { StandardList().emplace_back(order, install); }
+
+void StandardSystem::InstallAll(Engine& engine) {
+    auto list = StandardList();
+    std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [order, install] : list) install(engine);
 }
 
 uint64_t Object::NextId() {
@@ -46,6 +61,7 @@ Engine::Engine(EngineSettings settings)
         if (!prefs_) log::Error("The saved settings cannot be opened (" + error + "); changes stay in memory this run");
     }
     if (!prefs_) prefs_ = std::make_unique<KeyValueStore>();
+    StandardSystem::InstallAll(*this);
 }
 
 Engine::~Engine() {

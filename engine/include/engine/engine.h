@@ -54,6 +54,20 @@ public:
     virtual void OnQuit() {}
 };
 
+class Engine;
+
+// Systems that every engine installs when it starts, in ascending order. Each layer adds its
+// own from a static initialiser:
+//   static engine::StandardSystem tweens(300, [](engine::Engine& e) { e.AddSystem(...); });
+class StandardSystem {
+public:
+    // Orders used by the engine: input 100, UI events 150, physics 200, tweens 300,
+    // animation 400, audio 500, haptics 510, network 520, drawing 900.
+    using Install = void (*)(Engine&);
+    StandardSystem(int order, Install install);
+    static void InstallAll(Engine& engine);
+};
+
 class Engine {
 public:
     explicit Engine(EngineSettings settings);
