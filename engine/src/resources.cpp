@@ -88,6 +88,18 @@ std::shared_ptr<Asset> LoadJson(Resources& resources, const fs::path& file, cons
     return a;
 }
 
+// Reading one asset file: references to other assets load through the same resources.
+class AssetReadContext final : public ReadContext {
+public:
+    AssetReadContext(std::string file, Resources& r) : ReadContext(std::move(file)), resources_(r) {}
+    std::shared_ptr<Asset> LoadAsset(std::string_view path, std::type_index type) override {
+        return resources_.Load(path, type, this);
+    }
+
+private:
+    Resources& resources_;
+};
+
 }  // namespace
 
 Resources::Resources(std::vector<fs::path> contentDirs) : dirs_(std::move(contentDirs)) {
@@ -155,7 +167,7 @@ std::shared_ptr<Asset> Resources::Load(std::string_view contentPath, std::type_i
         return fail("no loader for the asset '" + key + "'");
     }
     cache_[key];  // marks the load as in progress (a reference back to it is a cycle)
-    ReadContext ctx(key);
+    AssetReadContext ctx(key, *this);
     std::shared_ptr<Asset> asset = loader->loader(*file, key, *t, ctx);
     for (const auto& p : ctx.Problems()) {
         log::Write(p.level, p.ToString());

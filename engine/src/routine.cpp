@@ -36,6 +36,7 @@ namespace detail {
 void SuspendOn(Routine::Handle h, const RoutineWait& wait) {
     if (RoutineTask* t = h.promise().task) {
         t->wait = wait;
+        t->wait.frame = Engine::Current().GetClock().FrameCount();
         t->leaf = h;
     }
 }
@@ -119,8 +120,9 @@ void RoutineScheduler::StopAll(Component& host) {
     }
 }
 
-bool RoutineScheduler::Ready(const RoutineTask& t, double now, double realNow) const {
+bool RoutineScheduler::Ready(const RoutineTask& t, int64_t frame, double now, double realNow) const {
     constexpr double eps = 1e-7;
+    if (frame <= t.wait.frame) return false;  // started waiting in this very frame
     switch (t.wait.kind) {
         case RoutineWait::Kind::Frame: return true;
         case RoutineWait::Kind::Seconds: return now + eps >= t.wait.target;
@@ -135,12 +137,12 @@ bool RoutineScheduler::Ready(const RoutineTask& t, double now, double realNow) c
     return true;
 }
 
-void RoutineScheduler::ResumeAll(double now, double realNow) {
+void RoutineScheduler::ResumeAll(int64_t frame, double now, double realNow) {
     size_t n = tasks_.size();  // routines started during this pass wait for the next frame
     for (size_t i = 0; i < n; ++i) {
         RoutineTask& t = *tasks_[i];
         if (t.stopped || t.running) continue;
-        if (!Ready(t, now, realNow)) continue;
+        if (!Ready(t, frame, now, realNow)) continue;
         if (t.stopped) continue;  // a wait condition may have stopped it
         Step(t);
     }

@@ -24,14 +24,14 @@ public:
     RoutineHandle Start(Component& host, Routine routine);
     void Stop(const RoutineHandle& handle);
     void StopAll(Component& host);
-    void ResumeAll(double now, double realNow);
+    void ResumeAll(int64_t frame, double now, double realNow);
     void StopEverything();
     size_t Count() const { return tasks_.size(); }
 
 private:
     void Step(RoutineTask& task);
     void Finish(RoutineTask& task);
-    bool Ready(const RoutineTask& task, double now, double realNow) const;
+    bool Ready(const RoutineTask& task, int64_t frame, double now, double realNow) const;
     void Sweep();
 
     std::vector<std::unique_ptr<RoutineTask>> tasks_;

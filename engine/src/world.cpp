@@ -195,7 +195,7 @@ void World::RunUpdates() {
 
 void World::RunRoutines() {
     Clock& clock = Engine::Current().GetClock();
-    routines_->ResumeAll(clock.Now(), clock.Realtime());
+    routines_->ResumeAll(clock.FrameCount(), clock.Now(), clock.Realtime());
 }
 
 void World::RunLateUpdates() {

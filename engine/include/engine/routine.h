@@ -18,6 +18,7 @@
 // parameters, never references or captured lambdas.
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ struct RoutineWait {
     double target = 0;
     const std::function<bool()>* predicate = nullptr;  // lives in the awaiting coroutine's frame
     RoutineState* other = nullptr;                      // kept alive by the awaiter
+    int64_t frame = 0;                                  // when it began: a wait always outlasts its frame
 };
 
 class Routine {

@@ -1,0 +1,326 @@
+// Content: object trees with fields of every kind, load-time problems with their place,
+// template copies whose references point into the copy, callback lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/callback_list.h"
+#include "engine/content.h"
+#include "engine/curve.h"
+#include "engine/reflect.h"
+#include "engine/resources.h"
+#include "engine/sprite.h"
+#include "engine/testing.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+using namespace engine;
+namespace et = engine::testing;
+
+namespace {
+
+enum class Mood : int32_t { None = -1, Calm = 0, Cross = 1 };
+static EnumRegistration<Mood> moodEnum("Mood", {{"None", -1}, {"Calm", 0}, {"Cross", 1}});
+
+struct Range {
+    float min = 0, max = 0;
+};
+static TypeRegistration<Range> rangeType("TestRange", [](auto& t) {
+    t.Field("min", &Range::min);
+    t.Field("max", &Range::max);
+});
+
+// Parallel lists rebuilt into a map after reading, as designers store maps.
+struct NamesById {
+    std::vector<int32_t> keys;
+    std::vector<std::string> values;
+    std::map<int32_t, std::string> map;
+    void Rebuild() {
+        map.clear();
+        for (size_t i = 0; i < keys.size() && i < values.size(); ++i) map[keys[i]] = values[i];
+    }
+};
+static TypeRegistration<NamesById> namesType("TestNamesById", [](auto& t) {
+    t.Field("keys", &NamesById::keys);
+    t.Field("values", &NamesById::values);
+    t.AfterRead(&NamesById::Rebuild);
+});
+
+class Step : public PolyValue {
+public:
+    float interval = 0.25f;
+};
+class Say : public Step {
+public:
+    std::string text;
+};
+class Push : public Step {
+public:
+    Ref<Transform> target;
+    Vec3 by;
+};
+static TypeRegistration<Step> stepType("TestStep", [](auto& t) {
+    t.Abstract();
+    t.Field("interval", &Step::interval);
+});
+static TypeRegistration<Say> sayType("TestSay", [](auto& t) {
+    t.template Base<Step>();
+    t.Field("text", &Say::text);
+});
+static TypeRegistration<Push> pushType("TestPush", [](auto& t) {
+    t.template Base<Step>();
+    t.Field("target", &Push::target);
+    t.Field("by", &Push::by);
+});
+
+class Everything : public Component {
+public:
+    bool flag = false;
+    int32_t count = 0;
+    float speed = 0;
+    std::string label;
+    Vec2 size;
+    Vec3 offset;
+    Color tint;
+    Quat turn;
+    AnimationCurve curve;
+    std::vector<int32_t> ids;
+    Range range;
+    NamesById names;
+    Mood mood = Mood::None;
+    Ref<SceneObject> other;
+    Ref<SpriteRenderer> renderer;
+    Ref<Transform> anchor;
+    std::shared_ptr<Template> prefab;
+    std::vector<std::unique_ptr<Step>> steps;
+    CallbackList<> onEvent;
+    CallbackList<int32_t> onNumber;
+
+    // Operations that callback lists call.
+    int hits = 0;
+    int lastNumber = 0;
+    float lastFloat = 0;
+    Mood lastMood = Mood::None;
+    void Hit() { ++hits; }
+    void TakeNumber(int32_t n) { lastNumber = n; }
+    void TakeFloat(float f) { lastFloat = f; }
+    void TakeMood(Mood m) { lastMood = m; }
+    void Fail() { throw std::runtime_error("failed on purpose"); }
+    void OnValidate() override {
+        if (!renderer) renderer = GetComponent<SpriteRenderer>();
+    }
+};
+static TypeRegistration<Everything> everythingType("TestEverything", [](auto& t) {
+    t.Field("flag", &Everything::flag);
+    t.Field("count", &Everything::count);
+    t.Field("speed", &Everything::speed);
+    t.Field("label", &Everything::label);
+    t.Field("size", &Everything::size);
+    t.Field("offset", &Everything::offset);
+    t.Field("tint", &Everything::tint);
+    t.Field("turn", &Everything::turn);
+    t.Field("curve", &Everything::curve);
+    t.Field("ids", &Everything::ids);
+    t.Field("range", &Everything::range);
+    t.Field("names", &Everything::names);
+    t.Field("mood", &Everything::mood);
+    t.Field("other", &Everything::other);
+    t.Field("renderer", &Everything::renderer);
+    t.Field("anchor", &Everything::anchor);
+    t.Field("prefab", &Everything::prefab);
+    t.Field("steps", &Everything::steps);
+    t.Field("onEvent", &Everything::onEvent);
+    t.Field("onNumber", &Everything::onNumber);
+    t.Op("Hit", &Everything::Hit);
+    t.Op("TakeNumber", &Everything::TakeNumber);
+    t.Op("TakeFloat", &Everything::TakeFloat);
+    t.Op("TakeMood", &Everything::TakeMood);
+    t.Op("Fail", &Everything::Fail);
+});
+
+const char* kTree = R"({
+  "name": "root",
+  "transform": {"position": [1, 2, 0], "rotation": [0, 0, 90], "scale": [2, 2, 1]},
+  "components": [
+    {"type": "SpriteRenderer", "sprite": "sprites/dot.svg", "sortingOrder": 3, "color": "#FF000080"},
+    {"type": "TestEverything",
+     "flag": true, "count": 7, "speed": 1.5, "label": "hello", "size": [1, 2], "offset": [3, 4, 5],
+     "tint": [0.5, 0.25, 1], "turn": [0, 0, 45],
+     "curve": {"keys": [[0, 0, 0, 0], [1, 1, 0, 0]]},
+     "ids": [1, 3], "range": {"min": 100, "max": 300},
+     "names": {"keys": [1, 2, 1], "values": ["a", "b", "c"]},
+     "mood": "Cross", "other": "door", "anchor": "door/knob", "prefab": "templates/small.json",
+     "steps": [{"type": "TestSay", "interval": 0, "text": "hi"},
+               {"type": "TestPush", "target": "door", "by": [1, 0, 0]}],
+     "onEvent": [{"target": "door", "call": "SceneObject.SetActive", "args": [false]},
+                 {"target": ".", "call": "TestEverything.Hit"},
+                 {"target": ".", "call": "TestEverything.Fail"},
+                 {"target": ".", "call": "TestEverything.Hit"}],
+     "onNumber": [{"target": ".", "call": "TestEverything.TakeNumber"},
+                  {"target": ".", "call": "TestEverything.TakeFloat"},
+                  {"target": ".", "call": "TestEverything.TakeMood", "args": ["Calm"]}]}
+  ],
+  "children": [
+    {"name": "door", "children": [{"name": "knob", "active": false}]}
+  ]
+})";
+
+class ContentTest : public ::testing::Test {
+protected:
+    ContentTest() {
+        content.Write("sprites/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="20"></svg>)");
+        content.Write("templates/small.json", R"({"name": "small"})");
+        h = std::make_unique<et::Harness>(et::HarnessOptions{.contentDirs = {content.Path()}});
+    }
+    std::shared_ptr<Template> Build(const std::string& json, ReadContext& ctx) {
+        return ContentBuilder::BuildTemplate(nlohmann::json::parse(json), ctx, &h->GetEngine().GetResources());
+    }
+    et::TempDir content;
+    std::unique_ptr<et::Harness> h;
+};
+
+TEST_F(ContentTest, ReadsFieldsOfEveryKind) {
+    ReadContext ctx("tree.json");
+    auto t = Build(kTree, ctx);
+    ASSERT_TRUE(t);
+    for (auto& p : ctx.Problems()) ADD_FAILURE() << p.ToString();
+    SceneObject& root = t->Root();
+    EXPECT_TRUE(root.IsPrototype());
+    EXPECT_TRUE(NearlyEqual(root.GetTransform().LocalPosition(), {1, 2, 0}));
+    EXPECT_TRUE(NearlyEqual(root.GetTransform().LocalEulerAngles().z, 90, 1e-3f));
+    auto* e = root.GetComponent<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->count, 7);
+    EXPECT_FLOAT_EQ(e->speed, 1.5f);
+    EXPECT_EQ(e->label, "hello");
+    EXPECT_EQ(e->size, Vec2(1, 2));
+    EXPECT_EQ(e->offset, Vec3(3, 4, 5));
+    EXPECT_EQ(e->tint, Color(0.5f, 0.25f, 1, 1));
+    EXPECT_TRUE(NearlyEqual(e->turn.EulerAngles().z, 45, 1e-3f));
+    EXPECT_FLOAT_EQ(e->curve.Evaluate(0.5f), 0.5f);
+    EXPECT_EQ(e->ids, (std::vector<int32_t>{1, 3}));
+    EXPECT_FLOAT_EQ(e->range.max, 300);
+    EXPECT_EQ(e->names.map, (std::map<int32_t, std::string>{{1, "c"}, {2, "b"}}));
+    EXPECT_EQ(e->mood, Mood::Cross);
+    EXPECT_EQ(e->other.Get(), &root.GetTransform().Find("door")->Owner());
+    EXPECT_EQ(e->anchor.Get(), root.GetTransform().Find("door/knob"));
+    ASSERT_TRUE(e->prefab);
+    EXPECT_EQ(e->prefab->Root().Name(), "small");
+    ASSERT_EQ(e->steps.size(), 2u);
+    EXPECT_EQ(dynamic_cast<Say*>(e->steps[0].get())->text, "hi");
+    EXPECT_FLOAT_EQ(e->steps[0]->interval, 0);
+    EXPECT_FLOAT_EQ(e->steps[1]->interval, 0.25f);  // default kept
+    // OnValidate filled what an editor would fill.
+    ASSERT_TRUE(e->renderer);
+    EXPECT_EQ(e->renderer->sortingOrder, 3);
+    EXPECT_EQ(e->renderer->sprite->PixelWidth(), 50);
+    EXPECT_NEAR(e->renderer->color.a, 128 / 255.0f, 1e-4f);
+}
+
+TEST_F(ContentTest, CopiesPointIntoTheCopyAndRunCallbackLists) {
+    ReadContext ctx("tree.json");
+    auto t = Build(kTree, ctx);
+    ASSERT_TRUE(t);
+    SceneObject* parent = SceneObject::Create("parent");
+    parent->GetTransform().SetPosition({100, 0, 0});
+    SceneObject* copy = Instantiate(*t, &parent->GetTransform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsPrototype());
+    EXPECT_TRUE(copy->ActiveInHierarchy());
+    EXPECT_TRUE(NearlyEqual(copy->GetTransform().LocalPosition(), {1, 2, 0}));  // local placement kept
+    EXPECT_TRUE(NearlyEqual(copy->GetTransform().Position(), {101, 2, 0}));
+    auto* e = copy->GetComponent<Everything>();
+    SceneObject* door = &copy->GetTransform().Find("door")->Owner();
+    EXPECT_EQ(e->other.Get(), door);
+    EXPECT_EQ(e->renderer.Get(), copy->GetComponent<SpriteRenderer>());
+    EXPECT_EQ(dynamic_cast<Push*>(e->steps[1].get())->target.Get(), &door->GetTransform());
+    EXPECT_EQ(e->names.map.size(), 2u);
+    EXPECT_FALSE(copy->GetTransform().Find("door/knob")->Owner().ActiveSelf());
+
+    e->onEvent.Invoke();
+    EXPECT_FALSE(door->ActiveSelf());
+    EXPECT_EQ(e->hits, 2);  // the failing action is logged and the next one still runs
+    EXPECT_TRUE(h->Log().ContainsSubstring("callback TestEverything.Fail on 'root': failed on purpose"));
+    e->onNumber.Invoke(42);
+    EXPECT_EQ(e->lastNumber, 42);
+    EXPECT_FLOAT_EQ(e->lastFloat, 42);
+    EXPECT_EQ(e->lastMood, Mood::Calm);
+    // The definition itself is untouched.
+    EXPECT_TRUE(t->Root().GetTransform().Find("door")->Owner().ActiveSelf());
+}
+
+TEST_F(ContentTest, ReportsEveryProblemWithItsPlace) {
+    const char* broken = R"({
+      "name": "root",
+      "colour": 1,
+      "components": [
+        {"type": "NoSuchThing"},
+        {"type": "TestEverything", "count": "seven", "speed": true, "colour": 2, "mood": "Happy",
+         "other": "nowhere", "renderer": "door", "ids": [1, "x"], "prefab": "templates/missing.json",
+         "steps": [{"type": "TestStep"}, {"type": "TestNope"}],
+         "onEvent": [{"target": "door", "call": "TestEverything.Hit"},
+                     {"target": ".", "call": "TestEverything.Jump"},
+                     {"target": ".", "call": "TestEverything.TakeNumber"},
+                     {"target": ".", "call": "SceneObject.SetActive", "args": [3]}]}
+      ],
+      "children": [{"name": "door"}]
+    })";
+    LogCapture quiet;
+    ReadContext ctx("broken.json");
+    Build(broken, ctx);
+    std::vector<std::string> lines;
+    for (auto& p : ctx.Problems()) lines.push_back(p.ToString());
+    auto has = [&](const std::string& s) {
+        for (auto& l : lines)
+            if (l == s) return true;
+        ADD_FAILURE() << "missing: " << s;
+        return false;
+    };
+    has("broken.json: colour: an object has no member 'colour'");
+    has("broken.json: components[0].type: there is no component type 'NoSuchThing'");
+    has("broken.json: components[1].count: expected an integer, found the text \"seven\"");
+    has("broken.json: components[1].speed: expected a number, found true");
+    has("broken.json: components[1]: TestEverything has no field 'colour'");
+    has("broken.json: components[1].mood: expected one of None, Calm, Cross, found the text \"Happy\"");
+    has("broken.json: components[1].other: there is no object 'nowhere'");
+    has("broken.json: components[1].renderer: the object 'door' has no SpriteRenderer");
+    has("broken.json: components[1].ids[1]: expected an integer, found the text \"x\"");
+    has("broken.json: components[1].prefab: there is no asset 'templates/missing.json'");
+    has("broken.json: components[1].steps[0].type: 'TestStep' is abstract");
+    has("broken.json: components[1].steps[1].type: there is no value type 'TestNope'");
+    has("broken.json: components[1].onEvent[0].target: the object 'door' has no TestEverything");
+    has("broken.json: components[1].onEvent[1].call: TestEverything has no operation 'Jump' (it has: SetEnabled, "
+        "Hit, TakeNumber, TakeFloat, TakeMood, Fail)");
+    has("broken.json: components[1].onEvent[2]: TestEverything.TakeNumber needs an argument: \"args\": [an integer]");
+    has("broken.json: components[1].onEvent[3].args[0]: expected a bool, found the number 3");
+    EXPECT_EQ(lines.size(), 16u);
+}
+
+TEST_F(ContentTest, ReferencesOutsideTheCopiedTreeStayAsTheyAre) {
+    ReadContext ctx("tree.json");
+    auto t = Build(kTree, ctx);
+    SceneObject* a = Instantiate(*t);
+    SceneObject* outside = SceneObject::Create("outside");
+    auto* e = a->GetComponent<Everything>();
+    e->other = outside;
+    SceneObject* b = Instantiate(*a);  // copying a live object
+    EXPECT_EQ(b->GetComponent<Everything>()->other.Get(), outside);
+    EXPECT_NE(b->GetComponent<Everything>()->renderer.Get(), e->renderer.Get());
+}
+
+TEST_F(ContentTest, ActionsOnDestroyedTargetsAreSkipped) {
+    ReadContext ctx("tree.json");
+    auto t = Build(kTree, ctx);
+    SceneObject* a = Instantiate(*t);
+    auto* e = a->GetComponent<Everything>();
+    DestroyImmediate(&a->GetTransform().Find("door")->Owner());
+    int errors = h->Log().Count(LogLevel::Error);
+    e->onEvent.Invoke();
+    EXPECT_EQ(e->hits, 2);
+    EXPECT_EQ(h->Log().Count(LogLevel::Error), errors + 1);  // only the failing action
+}
+
+}  // namespace
