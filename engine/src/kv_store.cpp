@@ -58,9 +58,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     }
     sqlite3_busy_timeout(db, 5000);
     std::string why;
-    // A rolled-back journal keeps a half-written save from ever being seen; FULL sync makes a
-    // committed save survive a crash of the process or the device.
-    if (!Exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", &why) ||
+    // Write-ahead logging with full sync: a save appends to the log and syncs it once, so it is
+    // atomic (a half-written save is never seen) and durable; the log folds back into the file.
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", &why) ||
         !Exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", &why)) {
         if (error) *error = file.string() + ": " + why;
         sqlite3_close(db);

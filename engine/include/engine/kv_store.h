@@ -1,7 +1,8 @@
 #pragma once
 // The key/value store of text values: one SQLite file, table prefs(key TEXT PRIMARY KEY,
 // value TEXT NOT NULL). Changes are kept in memory until Save(), which writes them to the device
-// in one atomic, durable transaction.
+// in one atomic, durable transaction. While a store is open, SQLite keeps its write-ahead log
+// beside the file (prefs.db-wal); it is folded back into prefs.db when the store closes.
 
 #include <filesystem>
 #include <map>
