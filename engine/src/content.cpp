@@ -107,6 +107,7 @@ public:
             ctx.Mismatch("an object {\"name\", \"components\", \"children\"}", j);
             return nullptr;
         }
+        if (j.contains("template")) return BuildFromTemplate(j, ctx);
         std::string name;
         if (j.contains("name") && j["name"].is_string()) {
             name = j["name"].get<std::string>();
@@ -154,6 +155,52 @@ public:
                 }
             } else {
                 ctx.Error("an object has no member '" + key + "'");
+            }
+        }
+        return o;
+    }
+
+    // {"template": "templates/x.json", "name": ..., "active": ..., "transform": {...}}: a copy of the
+    // template's tree, with its name, activation and placement given here where they are.
+    static std::unique_ptr<SceneObject> BuildFromTemplate(const nlohmann::json& j, ReadContext& ctx) {
+        std::shared_ptr<Template> t;
+        {
+            ReadContext::Scope s(ctx, "template");
+            if (!j["template"].is_string()) {
+                ctx.Mismatch("a path to a template", j["template"]);
+                return nullptr;
+            }
+            t = std::dynamic_pointer_cast<Template>(ctx.LoadAsset(j["template"].get<std::string>(), typeid(Template)));
+            if (!t) return nullptr;
+            if (t->IsScene()) {
+                ctx.Error("'" + j["template"].get<std::string>() + "' is a scene, not a template");
+                return nullptr;
+            }
+        }
+        CopyContext copy;
+        std::vector<std::pair<const Component*, Component*>> jobs;
+        std::unique_ptr<SceneObject> o = Clone(t->Root(), copy, jobs, true);
+        for (auto& [src, dst] : jobs) {
+            const TypeInfo* type = src->Type();
+            CopyFields(*type, type->SelfOf(const_cast<Component&>(*src)), type->SelfOf(*dst), copy);
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            ReadContext::Scope s(ctx, key);
+            if (key == "template") continue;
+            if (key == "name") {
+                if (it.value().is_string() && it.value().get<std::string>().find('/') == std::string::npos)
+                    o->SetName(it.value().get<std::string>());
+                else
+                    ctx.Mismatch("an object name without '/'", it.value());
+            } else if (key == "active") {
+                bool active = o->ActiveSelf();
+                CodecFor<bool>().Read(&active, it.value(), ctx);
+                o->SetActive(active);
+            } else if (key == "transform") {
+                ReadTransform(o->GetTransform(), it.value(), ctx);
+            } else {
+                ctx.Error("an object made from a template takes only \"name\", \"active\" and \"transform\"");
             }
         }
         return o;
@@ -208,8 +255,9 @@ public:
     }
 
     static std::unique_ptr<SceneObject> Clone(const SceneObject& src, CopyContext& ctx,
-                                              std::vector<std::pair<const Component*, Component*>>& jobs) {
-        std::unique_ptr<SceneObject> o(new SceneObject(src.Name(), false));
+                                              std::vector<std::pair<const Component*, Component*>>& jobs,
+                                              bool prototype = false) {
+        std::unique_ptr<SceneObject> o(new SceneObject(src.Name(), prototype));
         o->activeSelf_ = src.ActiveSelf();
         const Transform& st = src.GetTransform();
         Transform& dt = o->GetTransform();
@@ -232,7 +280,7 @@ public:
             o->Attach(std::move(dc), type);
         }
         for (const auto& child : st.children_) {
-            auto c = Clone(*child, ctx, jobs);
+            auto c = Clone(*child, ctx, jobs, prototype);
             c->GetTransform().parent_ = &dt;
             dt.children_.push_back(std::move(c));
         }

@@ -311,6 +311,42 @@ TEST_F(ContentTest, ReferencesOutsideTheCopiedTreeStayAsTheyAre) {
     EXPECT_NE(b->GetComponent<Everything>()->renderer.Get(), e->renderer.Get());
 }
 
+TEST_F(ContentTest, AnObjectCanBeACopyOfATemplateWithItsOwnPlacement) {
+    content.Write("templates/tree.json", kTree);
+    const char* outer = R"({
+      "name": "level",
+      "components": [{"type": "TestEverything", "other": "big/door", "anchor": "big"}],
+      "children": [
+        {"template": "templates/tree.json", "name": "big", "transform": {"position": [5, 0, 0]}},
+        {"template": "templates/tree.json", "active": false}
+      ]})";
+    ReadContext ctx("outer.json");
+    auto t = Build(outer, ctx);
+    ASSERT_TRUE(t);
+    for (auto& p : ctx.Problems()) ADD_FAILURE() << p.ToString();
+    SceneObject* level = Instantiate(*t);
+    Transform* big = level->GetTransform().Find("big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(NearlyEqual(big->LocalPosition(), {5, 0, 0}));
+    EXPECT_TRUE(NearlyEqual(big->LocalScale(), {2, 2, 1}));  // the rest of the placement is the template's
+    auto* inner = big->Owner().GetComponent<Everything>();
+    EXPECT_EQ(inner->other.Get(), &big->Find("door")->Owner());  // points into its own copy
+    EXPECT_EQ(level->GetComponent<Everything>()->other.Get(), &big->Find("door")->Owner());
+    Transform* second = level->GetTransform().Find("root");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->Owner().ActiveSelf());
+    EXPECT_NE(second->Owner().GetComponent<Everything>()->other.Get(), inner->other.Get());
+
+    ReadContext bad("bad.json");
+    LogCapture quiet;
+    Build(R"({"name": "x", "children": [{"template": "templates/none.json"},
+                                         {"template": "templates/tree.json", "components": []}]})", bad);
+    ASSERT_EQ(bad.Problems().size(), 2u);
+    EXPECT_EQ(bad.Problems()[0].ToString(), "bad.json: children[0].template: there is no asset 'templates/none.json'");
+    EXPECT_EQ(bad.Problems()[1].ToString(), "bad.json: children[1].components: an object made from a template takes "
+                                            "only \"name\", \"active\" and \"transform\"");
+}
+
 TEST_F(ContentTest, ActionsOnDestroyedTargetsAreSkipped) {
     ReadContext ctx("tree.json");
     auto t = Build(kTree, ctx);

@@ -10,6 +10,9 @@
 // A component may say "enabled": false. References to objects are paths relative to the
 // template's root ("door", "item/slot"; "." is the root itself); in a scene the first name is a
 // root object's. A scene file is { "objects": [ ...objects... ] }.
+// An object may instead be a copy of a template, with its own name, activation and placement:
+//   { "template": "templates/GameCanvas.json", "name": "Canvas", "transform": {"position": [0, 1, 0]} }
+// Its references keep pointing into the copy; the outer tree can refer into it by path.
 
 #include <memory>
 #include <nlohmann/json.hpp>
