@@ -82,9 +82,8 @@ void BM_CopyTemplateOf200Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTemplateOf200Objects)->Unit(benchmark::kMillisecond);
 
-void BM_FrameOf10000Updates(benchmark::State& state) {
-    testing::Harness h;
-    for (int i = 0; i < 10000; ++i) SceneObject::Create("o")->AddComponent<Spinner>();
+// Times steady-state frames and reports the heap allocations they made.
+void MeasureFrames(benchmark::State& state, testing::Harness& h) {
     h.Step(2);
     long long before = bench::Allocations();
     long long frames = 0;
@@ -94,6 +93,12 @@ void BM_FrameOf10000Updates(benchmark::State& state) {
     }
     state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
 }
+
+void BM_FrameOf10000Updates(benchmark::State& state) {
+    testing::Harness h;
+    for (int i = 0; i < 10000; ++i) SceneObject::Create("o")->AddComponent<Spinner>();
+    MeasureFrames(state, h);
+}
 BENCHMARK(BM_FrameOf10000Updates)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWith1000WaitingRoutines(benchmark::State& state) {
@@ -101,14 +106,7 @@ void BM_FrameWith1000WaitingRoutines(benchmark::State& state) {
     SceneObject* o = SceneObject::Create("host");
     Waiter& w = o->AddComponent<Waiter>();
     for (int i = 0; i < 1000; ++i) w.StartRoutine(Waiter::Loop(0.5f + 0.001f * static_cast<float>(i)));
-    h.Step(2);
-    long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+    MeasureFrames(state, h);
 }
 BENCHMARK(BM_FrameWith1000WaitingRoutines)->Unit(benchmark::kMicrosecond);
 

@@ -3,24 +3,14 @@
 // scene loads; every later one destroys its whole object as soon as it is created.
 
 #include "engine/component.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
-#include "game/common/singleton/type_name.h"
+#include "game/common/singleton/find_or_create.h"
 
 namespace game {
 
 template <class T>
 class PersistentSingletonComponent : public engine::Component {
 public:
-    static T* Instance() {
-        if (!instance) instance = engine::World::Current().FindFirstActive<T>();
-        if (!instance) {
-            engine::SceneObject* o = engine::SceneObject::Create(SimpleTypeName<T>() + "-LazyLoad");
-            T& added = o->AddComponent<T>();  // registers itself while it is created
-            instance = &added;
-        }
-        return instance.Get();
-    }
+    static T* Instance() { return detail::FindOrCreate(instance); }
 
     // A class that overrides this must still call InitializeSingleton.
     void OnCreate() override { InitializeSingleton(); }

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "engine/component.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
-#include "game/common/singleton/type_name.h"
+#include "game/common/singleton/find_or_create.h"
 
 namespace game {
 
@@ -15,14 +13,7 @@ template <class T>
 class SingletonComponent : public engine::Component {
 public:
     // The first active T of the loaded scenes, or a new one; never null.
-    static T* Instance() {
-        if (!instance) instance = engine::World::Current().FindFirstActive<T>();
-        if (!instance) {
-            engine::SceneObject* o = engine::SceneObject::Create(SimpleTypeName<T>() + "-LazyLoad");
-            instance = &o->AddComponent<T>();
-        }
-        return instance.Get();
-    }
+    static T* Instance() { return detail::FindOrCreate(instance); }
     // Whether the instance is set and alive; never searches and never creates.
     static bool HasInstance() { return static_cast<bool>(instance); }
 
