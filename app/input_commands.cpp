@@ -1,0 +1,126 @@
+// Script commands of the pointer and the screen: press, move, release, tap, drag and scroll at
+// screen pixels (origin bottom-left), the same aimed at named objects through the main camera,
+// and the headless screen size.
+#include "app/script.h"
+#include "engine/camera.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+
+namespace app {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Exactly `count` arguments, all of them numbers.
+std::string ExpectNumbers(const Args& a, size_t count, const std::string& usage) {
+    std::string why = ExpectCount(a, count, usage);
+    if (!why.empty()) return why;
+    for (const auto& s : a) {
+        double v = 0;
+        if (!ParseNumber(s, v)) return usage + ": '" + s + "' is not a number";
+    }
+    return {};
+}
+
+engine::Vec2 Point(const Args& a, size_t at) {
+    double x = 0, y = 0;
+    ParseNumber(a[at], x);
+    ParseNumber(a[at + 1], y);
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+double Number(const Args& a, size_t at) {
+    double v = 0;
+    ParseNumber(a[at], v);
+    return v;
+}
+
+std::function<bool()> Stepper(ScriptContext& ctx) {
+    return [&ctx] { return ctx.RunFrames(1); };
+}
+
+void Pointer(engine::InputEvent::Kind kind, engine::Vec2 at) {
+    if (kind != engine::InputEvent::Kind::PointerMove)
+        engine::input::Push({engine::InputEvent::Kind::PointerMove, at});
+    engine::input::Push({kind, at});
+}
+
+// The screen point of a named object, or an error line naming the command.
+bool Aim(const std::string& command, const std::string& path, engine::Vec2& out) {
+    std::string error;
+    if (engine::ObjectScreenPoint(path, out, error)) return true;
+    engine::log::Error(command + ": " + error);
+    return false;
+}
+
+std::string CheckSeconds(const Args& a, size_t at, const std::string& usage) {
+    double s = Number(a, at);
+    if (s < 0) return usage + ": the seconds cannot be negative";
+    return {};
+}
+
+void AddInputCommands(ScriptCommands& c) {
+    using K = engine::InputEvent::Kind;
+    c.Add({"press", "press X Y", [](const Args& a) { return ExpectNumbers(a, 2, "press X Y"); },
+           [](const Args& a, ScriptContext&) { Pointer(K::PointerDown, Point(a, 0)); }});
+    c.Add({"move", "move X Y", [](const Args& a) { return ExpectNumbers(a, 2, "move X Y"); },
+           [](const Args& a, ScriptContext&) { Pointer(K::PointerMove, Point(a, 0)); }});
+    c.Add({"release", "release X Y", [](const Args& a) { return ExpectNumbers(a, 2, "release X Y"); },
+           [](const Args& a, ScriptContext&) { Pointer(K::PointerUp, Point(a, 0)); }});
+    c.Add({"tap", "tap X Y", [](const Args& a) { return ExpectNumbers(a, 2, "tap X Y"); },
+           [](const Args& a, ScriptContext& ctx) { engine::input::PlayTap(Point(a, 0), Stepper(ctx)); }});
+    c.Add({"drag", "drag X1 Y1 X2 Y2 SECONDS",
+           [](const Args& a) {
+               std::string why = ExpectNumbers(a, 5, "drag X1 Y1 X2 Y2 SECONDS");
+               return why.empty() ? CheckSeconds(a, 4, "drag") : why;
+           },
+           [](const Args& a, ScriptContext& ctx) {
+               engine::input::PlayDrag(Point(a, 0), Point(a, 2), Number(a, 4), Stepper(ctx));
+           }});
+    c.Add({"scroll", "scroll DY", [](const Args& a) { return ExpectNumbers(a, 1, "scroll DY"); },
+           [](const Args& a, ScriptContext&) {
+               engine::InputEvent e{K::Scroll};
+               e.scroll = static_cast<float>(Number(a, 0));
+               engine::input::Push(e);
+           }});
+    c.Add({"tap-object", "tap-object PATH",
+           [](const Args& a) { return ExpectCount(a, 1, "tap-object PATH"); },
+           [](const Args& a, ScriptContext& ctx) {
+               engine::Vec2 at;
+               if (Aim("tap-object", a[0], at)) engine::input::PlayTap(at, Stepper(ctx));
+           }});
+    c.Add({"drag-object", "drag-object PATH TO-PATH SECONDS",
+           [](const Args& a) {
+               std::string why = ExpectCount(a, 3, "drag-object PATH TO-PATH SECONDS");
+               double s = 0;
+               if (why.empty() && !ParseNumber(a[2], s)) why = "drag-object: '" + a[2] + "' is not a number";
+               return why.empty() ? CheckSeconds(a, 2, "drag-object") : why;
+           },
+           [](const Args& a, ScriptContext& ctx) {
+               engine::Vec2 from, to;
+               if (Aim("drag-object", a[0], from) && Aim("drag-object", a[1], to))
+                   engine::input::PlayDrag(from, to, Number(a, 2), Stepper(ctx));
+           }});
+    c.Add({"size", "size W H",
+           [](const Args& a) -> std::string {
+               long long w = 0, h = 0;
+               if (a.size() != 2 || !ParseWhole(a[0], w) || !ParseWhole(a[1], h) || w <= 0 || h <= 0)
+                   return "size needs a width and a height in whole pixels";
+               return {};
+           },
+           [](const Args& a, ScriptContext& ctx) {
+               long long w = 0, h = 0;
+               ParseWhole(a[0], w);
+               ParseWhole(a[1], h);
+               ctx.GetEngine().GetDevice().SetScreenSize(static_cast<int>(w), static_cast<int>(h));
+           }});
+}
+
+ScriptCommandSet inputCommands(AddInputCommands);
+
+}  // namespace
+
+}  // namespace app
