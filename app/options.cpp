@@ -6,7 +6,7 @@ namespace app {
 
 std::string Usage() {
     return "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--scene NAME]\n"
-           "               [--script FILE] [--frames N] [--help]\n"
+           "               [--script FILE] [--frames N] [--offline] [--help]\n"
            "       trinkit prefs list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]\n"
            "\n"
            "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
@@ -15,7 +15,8 @@ std::string Usage() {
            "  --dev           a development run: may start in any scene\n"
            "  --scene NAME    the first scene of a development run\n"
            "  --script FILE   play an input script; the run ends with it\n"
-           "  --frames N      end a headless run after N frames\n";
+           "  --frames N      end a headless run after N frames\n"
+           "  --offline       run as if the device had no network\n";
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -55,6 +56,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (a == "--scene") {
             if (auto v = value(a)) o.scene = *v;
         } else if (a == "--script") {

@@ -16,6 +16,7 @@ struct Options {
     std::string scene;                 // empty: the default first scene
     std::filesystem::path script;
     std::optional<long long> frames;
+    bool offline = false;              // the network reads as unreachable
     bool help = false;
 
     // `trinkit prefs ...`

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/kv_store.h"
 #include "engine/log.h"
@@ -125,6 +126,7 @@ int RunGame(const Options& options) {
     int code = 0;
     {
         engine::Engine engine(settings);
+        if (options.offline) engine.GetDevice().SetNetworkOverride(false);
         std::string first = options.scene;
         if (first.empty()) first = engine.Scenes().Exists("Load") ? "Load" : "Game";
         game::BeforeFirstScene({options.dev});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/harness_context.h"
 #include "app/script.h"
 #include "engine/camera.h"
 #include "engine/device.h"
@@ -38,28 +39,6 @@ struct InputProbe : engine::Component {
             if (p(frames[i])) out.push_back(i);
         return out;
     }
-};
-
-// Plays scripts on a test harness, as the headless run plays them.
-class HarnessContext final : public ScriptContext {
-  public:
-    explicit HarnessContext(engine::testing::Harness& h) : h_(h) {}
-    engine::Engine& GetEngine() override { return h_.GetEngine(); }
-    bool RunFrames(long long n) override {
-        h_.Step(static_cast<int>(n));
-        return true;
-    }
-    bool RunFor(double seconds) override {
-        double end = h_.GetEngine().GetClock().Realtime() + seconds;
-        while (h_.GetEngine().GetClock().Realtime() + 1e-9 < end) h_.Step();
-        return true;
-    }
-    void Quit() override { ended_ = true; }
-    bool Ended() const override { return ended_; }
-
-  private:
-    engine::testing::Harness& h_;
-    bool ended_ = false;
 };
 
 class InputCommandsTest : public ::testing::Test {

@@ -1,7 +1,10 @@
 #pragma once
 // Facts about the device the game runs on.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -40,12 +43,27 @@ public:
     DateTime LocalNow() const;
     void PinLocalNow(const DateTime& at) { pinned_ = at; pinnedSet_ = true; }
 
+    // Bytes of heap memory the process has allocated and not yet freed.
+    static size_t HeapInUse();
+
+    // Whether the network can be reached: an interface other than loopback that is up and has
+    // an address (looked at again at most once a second), unless an override says otherwise
+    // (--offline, the script's `network off` and `network on`).
+    bool IsNetworkReachable() const;
+    void SetNetworkOverride(std::optional<bool> reachable) { networkOverride_ = reachable; }
+    std::optional<bool> NetworkOverride() const { return networkOverride_; }
+    // The check itself, without override or memory.
+    static bool HasNetworkInterface();
+
 private:
     int width_, height_;
     float dpi_;
     bool devRun_;
     DateTime pinned_{};
     bool pinnedSet_ = false;
+    std::optional<bool> networkOverride_;
+    mutable bool reachable_ = false;
+    mutable std::optional<std::chrono::steady_clock::time_point> checkedAt_;
 };
 
 }  // namespace engine
