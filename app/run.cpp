@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "engine/files.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/kv_store.h"
@@ -65,15 +66,6 @@ private:
     bool ended_ = false;
 };
 
-bool ReadFile(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 }  // namespace
 
 fs::path BuiltInContentDir() {
@@ -100,7 +92,7 @@ int RunGame(const Options& options) {
     std::vector<ScriptLine> script;
     if (!options.script.empty()) {
         std::string text, error;
-        if (!ReadFile(options.script, text)) {
+        if (!engine::ReadWholeFile(options.script, text)) {
             std::cerr << "trinkit: cannot read the script " << options.script << "\n";
             return 2;
         }

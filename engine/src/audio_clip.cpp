@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/audio.h"
 #include "engine/reflect.h"
 
@@ -68,14 +69,11 @@ bool ReadOgg(const std::string& d, Format& f) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string data;
+    if (!ReadWholeFile(file, data)) {
         if (error) *error = "cannot be read";
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string data = ss.str();
     Format f;
     if (!ReadWav(data, f) && !ReadOgg(data, f)) {
         if (error) *error = "is not a WAV or OGG Vorbis sound";

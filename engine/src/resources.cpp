@@ -1,3 +1,4 @@
+#include "engine/files.h"
 #include "engine/resources.h"
 
 #include <algorithm>
@@ -28,15 +29,13 @@ std::string Lower(std::string s) {
 }
 
 bool ReadJsonFile(const fs::path& file, nlohmann::json& out, ReadContext& ctx) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
         ctx.Error("cannot be read");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-        out = nlohmann::json::parse(ss.str());
+        out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         ctx.Error(std::string("is not valid JSON: ") + e.what());
         return false;
@@ -214,11 +213,9 @@ std::string Resources::JsonTypeOf(const std::string& contentPath) {
     auto it = jsonTypes_.find(contentPath);
     if (it != jsonTypes_.end()) return it->second;
     std::string type;
-    if (auto f = Locate(contentPath)) {
-        std::ifstream in(*f, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text;
+    if (auto f = Locate(contentPath); f && ReadWholeFile(*f, text)) {
+        auto j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_object() && j.contains("type") && j["type"].is_string()) type = j["type"].get<std::string>();
     }
     jsonTypes_[contentPath] = type;

@@ -1,3 +1,4 @@
+#include "engine/files.h"
 #include "engine/sprite.h"
 
 #include <cmath>
@@ -80,14 +81,11 @@ std::shared_ptr<Sprite> Sprite::Make(int pixelWidth, int pixelHeight, float pixe
 }
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string data;
+    if (!ReadWholeFile(file, data)) {
         if (error) *error = "cannot be read";
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string data = ss.str();
     auto s = std::make_shared<Sprite>();
     s->file_ = file;
     bool svg = file.size() > 4 && (file.substr(file.size() - 4) == ".svg" || file.substr(file.size() - 4) == ".SVG");
@@ -97,11 +95,9 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file, std::string* e
         if (error) *error = svg ? "is not an SVG picture with a width and height (or viewBox)" : "is not a PNG picture";
         return nullptr;
     }
-    std::ifstream meta(file + ".meta.json");
-    if (meta) {
-        std::stringstream ms;
-        ms << meta.rdbuf();
-        auto j = nlohmann::json::parse(ms.str(), nullptr, false);
+    std::string meta;
+    if (ReadWholeFile(file + ".meta.json", meta)) {
+        auto j = nlohmann::json::parse(meta, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             if (error) *error = "has a .meta.json that is not a JSON object";
             return nullptr;
