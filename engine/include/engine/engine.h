@@ -39,6 +39,7 @@ struct EngineSettings {
     int screenHeight = 1920;
     float screenDpi = 420;
     bool openStore = true;   // open <dataDir>/prefs.db
+    std::filesystem::path fontFile;  // the TrueType font of text; empty: the system font
 };
 
 // A service that takes part in the frame. Systems run in the order they were added.

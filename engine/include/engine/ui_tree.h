@@ -1,0 +1,26 @@
+#pragma once
+// Walking the UI: the root canvases in drawing order and, below one canvas, its graphics in
+// drawing order (depth first, siblings in order) with the canvas groups' combined effect. The
+// renderer draws in this order and the event system hits in the reverse one.
+
+#include <functional>
+#include <vector>
+
+#include "engine/canvas_group.h"
+
+namespace engine {
+
+class Canvas;
+class UIGraphic;
+class World;
+
+// Active, enabled root canvases: ascending sorting order, then hierarchy order.
+std::vector<Canvas*> CanvasesInDrawOrder(const World& world);
+
+// Active, enabled graphics below (and on) the canvas's object.
+void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const GroupEffect&)>& visit);
+
+// Lays out every root canvas (Canvas::Layout).
+void LayoutCanvases(const World& world);
+
+}  // namespace engine
