@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "app/window_loop.h"
 #include "engine/files.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/kv_store.h"
 #include "engine/log.h"
 #include "engine/scene_manager.h"
+#include "engine/window.h"
 #include "game/load/run_start.h"
 
 #ifndef TRINKIT_SOURCE_CONTENT
@@ -111,14 +113,31 @@ int RunGame(const Options& options) {
     settings.dataDir = dataDir;
     if (!options.contentDir.empty()) settings.contentDirs.push_back(options.contentDir);
     settings.contentDirs.push_back(BuiltInContentDir());
-    settings.headless = true;
     settings.devRun = options.dev;
-    if (!options.headless) engine::log::Info("This build draws nothing yet: running headless");
+    if (const char* font = std::getenv("TRINKIT_FONT"); font && *font) settings.fontFile = font;
+
+    // A window when there is a display and none was declined; otherwise headless, saying why.
+    std::unique_ptr<engine::GameWindow> window;
+    if (!options.headless) {
+        std::string why;
+        window = engine::GameWindow::Open(540, 960, why);
+        if (!window) engine::log::Info("There is no display (" + why + "): running headless");
+    }
+    settings.headless = !window;
 
     int code = 0;
     {
         engine::Engine engine(settings);
         if (options.offline) engine.GetDevice().SetNetworkOverride(false);
+        if (window) {
+            std::string why;
+            if (window->AttachTo(engine, why)) {
+                engine.UseWallClock();
+            } else {
+                engine::log::Error("The window cannot be drawn into (" + why + "): running headless");
+                window.reset();
+            }
+        }
         std::string first = options.scene;
         if (first.empty()) first = engine.Scenes().Exists("Load") ? "Load" : "Game";
         game::BeforeFirstScene({options.dev});
@@ -128,14 +147,22 @@ int RunGame(const Options& options) {
         } else {
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);
-            HeadlessLoop loop(engine, options.frames);
-            if (!script.empty()) {
-                RunScript(script, commands, loop);
-            } else if (options.frames) {
-                loop.RunFrames(*options.frames);
-            } else {
-                while (loop.RunFrame()) {
+            auto play = [&](auto& loop) {
+                if (!script.empty()) {
+                    RunScript(script, commands, loop);
+                } else if (options.frames) {
+                    loop.RunFrames(*options.frames);
+                } else {
+                    while (loop.RunFrame()) {
+                    }
                 }
+            };
+            if (window) {
+                WindowLoop loop(engine, *window, options.frames);
+                play(loop);
+            } else {
+                HeadlessLoop loop(engine, options.frames);
+                play(loop);
             }
         }
         engine.Quit();

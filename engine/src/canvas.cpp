@@ -27,16 +27,22 @@ static Vec2 ScreenSize() {
     return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+}
 
-Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
+Vec2 Canvas::Size() const {
+    return ScreenSize() / ScaleFactor();
+}
 
 UIRect& Canvas::Rect() {
     if (UIRect* r = GetComponent<UIRect>()) return *r;
     return Owner().AddComponent<UIRect>();
 }
 
-void Canvas::OnCreate() { Layout(); }
+void Canvas::OnCreate() {
+    Layout();
+}
 
 bool Canvas::IsRoot() const {
     for (Transform* p = GetTransform().Parent(); p; p = p->Parent())
@@ -84,7 +90,8 @@ std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
     std::vector<Canvas*> out;
     for (Canvas* c : world.FindAllActive<Canvas>())
         if (c->Enabled() && c->IsRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 FontFace::FontFace(_TTF_Font* font, int pixelSize) : font_(font), pixelSize_(pixelSize) {}
 
-FontFace::~FontFace() { TTF_CloseFont(font_); }
+FontFace::~FontFace() {
+    TTF_CloseFont(font_);
+}
 
 float FontFace::Width(std::string_view text) const {
     if (text.empty()) return 0;
@@ -22,13 +24,17 @@ float FontFace::Width(std::string_view text) const {
     return static_cast<float>(w);
 }
 
-float FontFace::LineHeight() const { return static_cast<float>(TTF_FontLineSkip(font_)); }
+float FontFace::LineHeight() const {
+    return static_cast<float>(TTF_FontLineSkip(font_));
+}
 
 Fonts::Fonts(fs::path defaultFile) : default_(std::move(defaultFile)) {
     if (default_.empty()) default_ = FindSystemFont();
     // The font library counts its users: this reference is released in the destructor.
     ready_ = TTF_Init() == 0;
-    if (!ready_) log::Error(std::string("Text cannot be drawn: the font library did not start (") + TTF_GetError() + ")");
+    if (!ready_)
+        log::Error(std::string("Text cannot be drawn: the font library did not start (") + TTF_GetError() +
+                   ")");
     if (default_.empty()) log::Error("No TrueType font was found on this system; text is not drawn");
 }
 

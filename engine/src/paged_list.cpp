@@ -11,7 +11,9 @@
 namespace engine {
 
 namespace {
-float SmoothStep(float t) { return t * t * (3 - 2 * t); }
+float SmoothStep(float t) {
+    return t * t * (3 - 2 * t);
+}
 }  // namespace
 
 int32_t PagedList::PageCount() const {
@@ -28,7 +30,9 @@ float PagedList::PageWidth() const {
     return r ? r->Size().x : 0;
 }
 
-int32_t PagedList::Clamp(int32_t page) const { return std::clamp(page, 0, std::max(PageCount() - 1, 0)); }
+int32_t PagedList::Clamp(int32_t page) const {
+    return std::clamp(page, 0, std::max(PageCount() - 1, 0));
+}
 
 void PagedList::LayoutPages() {
     UIRect* c = content.Get();
@@ -91,7 +95,7 @@ void PagedList::JumpToPage(int32_t page) {
 }
 
 void PagedList::OnStart() {
-    if (placed_) return;  // code chose a page before the first frame
+    if (placed_) return;       // code chose a page before the first frame
     page_ = Clamp(startPage);  // the start page is where the list is, not a change
     JumpToPage(page_);
 }
@@ -139,7 +143,8 @@ void PagedList::OnDragEnd(const PointerEventData& e) {
     float moved = ContentX() - dragStartX_;
     int32_t target = dragStartPage_;
     if (w > 0 && std::fabs(moved) > turnDistance * w)
-        target = dragStartPage_ + (moved < 0 ? 1 : -1) * std::max(1, static_cast<int32_t>(std::fabs(moved) / w + 0.5f));
+        target = dragStartPage_ +
+                 (moved < 0 ? 1 : -1) * std::max(1, static_cast<int32_t>(std::fabs(moved) / w + 0.5f));
     GoToPage(target);
 }
 

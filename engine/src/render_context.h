@@ -22,11 +22,13 @@ struct RenderContext {
 
 // A texture owned for one context.
 class OwnedTexture {
-public:
+  public:
     OwnedTexture() = default;
     OwnedTexture(const std::shared_ptr<RenderContext>& ctx, SDL_Texture* t) : ctx_(ctx), texture_(t) {}
     ~OwnedTexture() { Reset(); }
-    OwnedTexture(OwnedTexture&& o) noexcept : ctx_(std::move(o.ctx_)), texture_(o.texture_) { o.texture_ = nullptr; }
+    OwnedTexture(OwnedTexture&& o) noexcept : ctx_(std::move(o.ctx_)), texture_(o.texture_) {
+        o.texture_ = nullptr;
+    }
     OwnedTexture& operator=(OwnedTexture&& o) noexcept {
         if (this != &o) {
             Reset();
@@ -47,7 +49,7 @@ public:
         return c.get() == ctx ? texture_ : nullptr;
     }
 
-private:
+  private:
     std::weak_ptr<RenderContext> ctx_;
     SDL_Texture* texture_ = nullptr;
 };

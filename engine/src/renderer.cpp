@@ -21,12 +21,15 @@
 
 namespace engine {
 
-Renderer::Renderer(Engine& engine) : engine_(engine), fonts_(std::make_unique<Fonts>(engine.Settings().fontFile)) {
+Renderer::Renderer(Engine& engine)
+    : engine_(engine), fonts_(std::make_unique<Fonts>(engine.Settings().fontFile)) {
     // Smooth scaling of pictures drawn at another size than their pixels.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
 
-Renderer::~Renderer() { ReleaseTarget(); }
+Renderer::~Renderer() {
+    ReleaseTarget();
+}
 
 Renderer* Renderer::Current() {
     Engine* e = Engine::TryCurrent();
@@ -59,7 +62,8 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync, std::string* error) 
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     window_ = window;
     ctx_ = std::make_shared<RenderContext>(r);
-    log::Info(std::string("Drawing with the ") + info.name + " renderer" + (vsync_ ? " (vertical sync)" : ""));
+    log::Info(std::string("Drawing with the ") + info.name + " renderer" +
+              (vsync_ ? " (vertical sync)" : ""));
     return true;
 }
 
@@ -70,13 +74,16 @@ bool Renderer::EnsureTarget() {
         return true;
     }
     const Device& d = engine_.GetDevice();
-    if (ctx_ && offscreen_ && offscreen_->w == d.ScreenWidth() && offscreen_->h == d.ScreenHeight()) return true;
+    if (ctx_ && offscreen_ && offscreen_->w == d.ScreenWidth() && offscreen_->h == d.ScreenHeight())
+        return true;
     ReleaseTarget();
     if (d.ScreenWidth() <= 0 || d.ScreenHeight() <= 0) return false;
-    offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, d.ScreenWidth(), d.ScreenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+    offscreen_ =
+        SDL_CreateRGBSurfaceWithFormat(0, d.ScreenWidth(), d.ScreenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
     if (!r) {
-        log::Error(std::string("Nothing can be drawn: the offscreen picture cannot be made (") + SDL_GetError() + ")");
+        log::Error(std::string("Nothing can be drawn: the offscreen picture cannot be made (") +
+                   SDL_GetError() + ")");
         ReleaseTarget();
         return false;
     }
@@ -101,8 +108,9 @@ std::vector<WorldDrawItem> Renderer::WorldDrawOrder() const {
         }
         return true;
     });
-    std::stable_sort(items.begin(), items.end(),
-                     [](const WorldDrawItem& a, const WorldDrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+    std::stable_sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+        return a.sortingOrder < b.sortingOrder;
+    });
     return items;
 }
 
@@ -112,7 +120,8 @@ static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vec
             const Sprite& s = *sr->sprite;
             Vec2 size = s.Size(), off = s.CenterOffset();
             Rect2 rect{off.x - size.x * 0.5f, off.y - size.y * 0.5f, size.x, size.y};
-            painter.DrawSprite(&s, rect, view.worldToScreen * Affine2::FromMatrix(sr->GetTransform().LocalToWorld()),
+            painter.DrawSprite(&s, rect,
+                               view.worldToScreen * Affine2::FromMatrix(sr->GetTransform().LocalToWorld()),
                                sr->color, {0, 0, 1, 1}, sr->flipX, sr->flipY);
         } else if (auto* wt = dynamic_cast<WorldText*>(item.component)) {
             wt->Paint(painter, view.worldToScreen, view.pixelsPerUnit);
@@ -134,7 +143,8 @@ void Renderer::RenderFrame() {
     for (Canvas* canvas : CanvasesInDrawOrder(world)) {
         float scale = canvas->ScaleFactor();
         VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
-            if (effect.alpha > 0) Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
+            if (effect.alpha > 0)
+                Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
         });
     }
 
@@ -148,7 +158,8 @@ void Renderer::RenderFrame() {
     });
     std::vector<const Label*> order;
     for (const Label& l : labels_.All()) order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(), [](const Label* a, const Label* b) { return a->depth > b->depth; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Label* a, const Label* b) { return a->depth > b->depth; });
     if (labelCaches_.size() < order.size()) labelCaches_.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const Label& l = *order[i];
@@ -159,6 +170,7 @@ void Renderer::RenderFrame() {
         s.wrap = true;
         painter.DrawText(l.text, s, l.color, l.rect, Affine2{}, 1, labelCaches_[i]);
     }
+    SDL_RenderFlush(r);  // the frame is in the picture when this returns, not merely queued
     drawnFrame_ = engine_.GetClock().FrameCount();
 }
 
@@ -174,7 +186,8 @@ Color Renderer::PixelAt(int x, int y) {
     if (!ctx_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
     SDL_Rect at{x, height_ - 1 - y, 1, 1};
     Uint32 p = 0;
-    if (SDL_RenderReadPixels(ctx_->renderer, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return Color::Clear();
+    if (SDL_RenderReadPixels(ctx_->renderer, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0)
+        return Color::Clear();
     auto ch = [&](int shift) { return static_cast<float>((p >> shift) & 0xFF) / 255.0f; };
     return {ch(16), ch(8), ch(0), ch(24)};
 }
@@ -188,7 +201,8 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
     if (!ctx_) return fail("nothing is drawn");
     SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!shot) return fail(SDL_GetError());
-    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0)
+    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
+        0)
         return fail(SDL_GetError());
     // The frame itself is opaque; a window's read-back may leave alpha unset.
     SDL_SetSurfaceBlendMode(shot.get(), SDL_BLENDMODE_NONE);
@@ -200,6 +214,17 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) return fail(IMG_GetError());
     return true;
+}
+
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file) {
+    std::filesystem::path path = file.is_relative() ? engine.Settings().dataDir / file : file;
+    std::string error = "this engine draws nothing";
+    if (Renderer* r = engine.FindSystem<Renderer>(); r && r->SaveScreenshot(path, &error)) {
+        log::Info("Screenshot written to " + path.string());
+        return true;
+    }
+    log::Error("The screenshot " + path.string() + " cannot be written: " + error);
+    return false;
 }
 
 static StandardSystem drawing(900, [](Engine& e) { e.AddSystem(std::make_unique<Renderer>(e)); });

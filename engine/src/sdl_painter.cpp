@@ -42,8 +42,9 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
         SurfacePtr glyphs(TTF_RenderUTF8_Blended(face.Handle(), line.text.c_str(), white));
         if (!glyphs) continue;
         SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
-        SDL_Rect at{static_cast<int>(std::lround(line.x)), static_cast<int>(std::lround(layout.lineHeight * static_cast<float>(i))),
-                    glyphs->w, glyphs->h};
+        SDL_Rect at{static_cast<int>(std::lround(line.x)),
+                    static_cast<int>(std::lround(layout.lineHeight * static_cast<float>(i))), glyphs->w,
+                    glyphs->h};
         SDL_BlitSurface(glyphs.get(), nullptr, block.get(), &at);
     }
     return block;
@@ -51,12 +52,13 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
 
 }  // namespace
 
-void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& m, Color color, const Rect2& uv,
-                            bool flipX, bool flipY) {
+void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& m, Color color,
+                            const Rect2& uv, bool flipX, bool flipY) {
     if (color.A8() == 0 || rect.width == 0 || rect.height == 0) return;
     if (!sprite || sprite->File().empty()) {
         // A plain rectangle: any part of it looks the same.
-        if (SDL_Texture* white = ctx_->White()) DrawTexture(white, {1, 1}, rect, m, color, {0, 0, 1, 1}, false, false);
+        if (SDL_Texture* white = ctx_->White())
+            DrawTexture(white, {1, 1}, rect, m, color, {0, 0, 1, 1}, false, false);
         return;
     }
     SDL_Point size{};
@@ -76,7 +78,8 @@ void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, 
     float det = m.Determinant();
     bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) <= 1e-3f * lenX * lenY;
     if (orthogonal) {
-        // Rotation, scale and mirroring: one rotated copy. A mirrored frame is a vertical flip, then the turn.
+        // Rotation, scale and mirroring: one rotated copy. A mirrored frame is a vertical flip, then the
+        // turn.
         float w = rect.width * lenX, h = rect.height * lenY;
         Vec2 c = m.Apply(rect.Center());
         SDL_FRect dst{c.x - w * 0.5f, (screenHeight_ - c.y) - h * 0.5f, w, h};
@@ -84,7 +87,12 @@ void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, 
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((flipY != (det < 0)) ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(t, color.R8(), color.G8(), color.B8());
         SDL_SetTextureAlphaMod(t, color.A8());
-        SDL_RenderCopyExF(ctx_->renderer, t, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // The plain copy where it suffices: renderers take a much slower path for turned or mirrored copies.
+        if (flip == 0 && std::fabs(angle) < 1e-3)
+            SDL_RenderCopyF(ctx_->renderer, t, &src, &dst);
+        else
+            SDL_RenderCopyExF(ctx_->renderer, t, &src, &dst, angle, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
         return;
     }
     // A skewed frame (a rotated parent over a non-uniform scale): two triangles.
@@ -93,7 +101,9 @@ void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, 
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(vTop, vBottom);
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
-    Vec2 corners[4] = {{rect.x, rect.y}, {rect.x + rect.width, rect.y}, {rect.x + rect.width, rect.y + rect.height},
+    Vec2 corners[4] = {{rect.x, rect.y},
+                       {rect.x + rect.width, rect.y},
+                       {rect.x + rect.width, rect.y + rect.height},
                        {rect.x, rect.y + rect.height}};
     SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     SDL_Vertex v[4];
@@ -119,7 +129,8 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
         block.key = key;
         const FontFace* face = fonts_.Face(style.font, pixels, style.style);
         if (!face) return;
-        TextLayout layout = LayoutText(text, *face, static_cast<float>(wrapPixels), style.wrap, style.alignment);
+        TextLayout layout =
+            LayoutText(text, *face, static_cast<float>(wrapPixels), style.wrap, style.alignment);
         SurfacePtr surface = RenderBlock(*face, layout);
         t = surface ? SDL_CreateTextureFromSurface(ctx_->renderer, surface.get()) : nullptr;
         if (!t) return;
@@ -127,7 +138,8 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
         block.texture = OwnedTexture(ctx_, t);
         block.size = {surface->w, surface->h};
     }
-    float w = static_cast<float>(block.size.x) / rasterScale, h = static_cast<float>(block.size.y) / rasterScale;
+    float w = static_cast<float>(block.size.x) / rasterScale,
+          h = static_cast<float>(block.size.y) / rasterScale;
     float x = box.x + (box.width - w) * AlignmentX(style.alignment);
     float y = box.y + (box.height - h) * (1 - AlignmentY(style.alignment));
     DrawTexture(t, block.size, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);

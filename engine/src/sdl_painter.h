@@ -12,12 +12,12 @@ namespace engine {
 class Fonts;
 
 class SdlPainter final : public Painter {
-public:
+  public:
     SdlPainter(std::shared_ptr<RenderContext> ctx, Fonts& fonts, int screenHeight)
         : ctx_(std::move(ctx)), fonts_(fonts), screenHeight_(static_cast<float>(screenHeight)) {}
 
-    void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color, const Rect2& uv,
-                    bool flipX, bool flipY) override;
+    void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color,
+                    const Rect2& uv, bool flipX, bool flipY) override;
     void DrawText(std::string_view text, const TextStyle& style, Color color, const Rect2& box,
                   const Affine2& toScreen, float rasterScale, std::shared_ptr<void>& cache) override;
 
@@ -25,7 +25,7 @@ public:
     void DrawTexture(SDL_Texture* texture, SDL_Point sourceSize, const Rect2& rect, const Affine2& toScreen,
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
-private:
+  private:
     std::shared_ptr<RenderContext> ctx_;
     Fonts& fonts_;
     float screenHeight_;

@@ -1,25 +1,14 @@
 #include "engine/text_layout.h"
 
 #include <algorithm>
+
 #include "engine/reflect.h"
 
 namespace engine {
 
-float AlignmentX(TextAlignment a) {
-    switch (static_cast<int>(a) % 3) {
-        case 0: return 0.0f;
-        case 1: return 0.5f;
-        default: return 1.0f;
-    }
-}
-
-float AlignmentY(TextAlignment a) {
-    switch (static_cast<int>(a) / 3) {
-        case 0: return 0.0f;
-        case 1: return 0.5f;
-        default: return 1.0f;
-    }
-}
+// The nine alignments run left to right, then top to bottom.
+float AlignmentX(TextAlignment a) { return 0.5f * static_cast<float>(static_cast<int>(a) % 3); }
+float AlignmentY(TextAlignment a) { return 0.5f * static_cast<float>(static_cast<int>(a) / 3); }
 
 namespace {
 
@@ -84,7 +73,8 @@ TextLayout LayoutText(std::string_view text, const TextMeasure& measure, float b
     size_t start = 0;
     while (true) {
         size_t end = text.find('\n', start);
-        std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view para =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         if (wraps) {
             WrapParagraph(para, measure, boxWidth, layout.lines);
@@ -103,9 +93,15 @@ TextLayout LayoutText(std::string_view text, const TextMeasure& measure, float b
     return layout;
 }
 
-static EnumRegistration<TextAlignment> alignmentEnum(
-    "TextAlignment", {{"TopLeft", 0}, {"TopCenter", 1}, {"TopRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                      {"MiddleRight", 5}, {"BottomLeft", 6}, {"BottomCenter", 7}, {"BottomRight", 8}});
+static EnumRegistration<TextAlignment> alignmentEnum("TextAlignment", {{"TopLeft", 0},
+                                                                       {"TopCenter", 1},
+                                                                       {"TopRight", 2},
+                                                                       {"MiddleLeft", 3},
+                                                                       {"MiddleCenter", 4},
+                                                                       {"MiddleRight", 5},
+                                                                       {"BottomLeft", 6},
+                                                                       {"BottomCenter", 7},
+                                                                       {"BottomRight", 8}});
 static EnumRegistration<FontStyle> fontStyleEnum("FontStyle", {{"Normal", 0}, {"Bold", 1}});
 
 }  // namespace engine

@@ -30,13 +30,17 @@ void UIButton::OnPointerUp(const PointerEventData&) {
     UpdateTint();
 }
 
-void UIButton::OnPointerClick(const PointerEventData&) { Click(); }
+void UIButton::OnPointerClick(const PointerEventData&) {
+    Click();
+}
 
 void UIButton::OnValidate() {
     if (!targetGraphic) targetGraphic = GetComponent<UIGraphic>();
 }
 
-void UIButton::OnCreate() { OnValidate(); }
+void UIButton::OnCreate() {
+    OnValidate();
+}
 
 void UIButton::OnDisable() {
     pressed_ = false;

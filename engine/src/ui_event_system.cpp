@@ -2,6 +2,7 @@
 
 #include "engine/canvas.h"
 #include "engine/guard.h"
+#include "engine/input.h"
 #include "engine/transform.h"
 #include "engine/ui_graphic.h"
 #include "engine/ui_tree.h"
@@ -33,7 +34,17 @@ UIEventSystem* UIEventSystem::Current() {
     return e ? e->FindSystem<UIEventSystem>() : nullptr;
 }
 
-void UIEventSystem::BeforeUpdate() { LayoutCanvases(engine_.GetWorld()); }
+void UIEventSystem::BeforeUpdate() {
+    LayoutCanvases(engine_.GetWorld());
+    const InputSystem* input = engine_.FindSystem<InputSystem>();
+    if (!input) return;
+    PointerSample s;
+    s.position = input->PointerPosition();
+    s.pressed = input->PrimaryPressed();
+    s.released = input->PrimaryReleased();
+    s.held = input->PrimaryHeld();
+    Process(s);
+}
 
 UIGraphic* UIEventSystem::Raycast(Vec2 p) const {
     UIGraphic* hit = nullptr;
@@ -45,7 +56,9 @@ UIGraphic* UIEventSystem::Raycast(Vec2 p) const {
     return hit;
 }
 
-bool UIEventSystem::IsPointerOverUI() const { return present_ && over_; }
+bool UIEventSystem::IsPointerOverUI() const {
+    return present_ && over_;
+}
 
 void UIEventSystem::Send(SceneObject* target, const PointerEventData& e,
                          void (*deliver)(Component&, const PointerEventData&)) {

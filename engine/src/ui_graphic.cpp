@@ -7,7 +7,9 @@
 
 namespace engine {
 
-UIRect* UIGraphic::Rect() const { return GetComponent<UIRect>(); }
+UIRect* UIGraphic::Rect() const {
+    return GetComponent<UIRect>();
+}
 
 bool UIGraphic::HitTest(Vec2 screenPoint) const {
     const UIRect* r = Rect();
@@ -32,7 +34,8 @@ void UIImage::DrawnArea(Rect2& rect, Rect2& uv) const {
     rect = r ? r->LocalRect() : Rect2{};
     uv = {0, 0, 1, 1};
     if (preserveAspect && sprite && sprite->PixelHeight() > 0 && rect.height > 0) {
-        float pictureAspect = static_cast<float>(sprite->PixelWidth()) / static_cast<float>(sprite->PixelHeight());
+        float pictureAspect =
+            static_cast<float>(sprite->PixelWidth()) / static_cast<float>(sprite->PixelHeight());
         float boxAspect = rect.width / rect.height;
         if (boxAspect > pictureAspect) {
             float w = rect.height * pictureAspect;
@@ -53,11 +56,16 @@ void UIImage::Paint(Painter& painter, float alpha, float /*canvasScale*/) {
     Rect2 rect, uv;
     DrawnArea(rect, uv);
     if (rect.width <= 0 || rect.height <= 0) return;
-    painter.DrawSprite(sprite.get(), rect, Affine2::FromMatrix(GetTransform().LocalToWorld()), DrawColor(alpha), uv);
+    painter.DrawSprite(sprite.get(), rect, Affine2::FromMatrix(GetTransform().LocalToWorld()),
+                       DrawColor(alpha), uv);
 }
 
-static void SetAlphaOp(UIGraphic& g, float a) { g.SetAlpha(a); }
-static void SetFillOp(UIImage& i, float f) { i.SetFillAmount(f); }
+static void SetAlphaOp(UIGraphic& g, float a) {
+    g.SetAlpha(a);
+}
+static void SetFillOp(UIImage& i, float f) {
+    i.SetFillAmount(f);
+}
 
 static TypeRegistration<UIGraphic> graphicType("UIGraphic", [](auto& t) {
     t.Field("color", &UIGraphic::color);

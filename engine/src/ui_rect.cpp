@@ -108,10 +108,18 @@ bool UIRect::ContainsWorldPoint(Vec2 p) const {
     return LocalRect().Contains(local.XY());
 }
 
-static void SetAnchoredX(UIRect& r, float x) { r.SetAnchoredPositionX(x); }
-static void SetAnchoredY(UIRect& r, float y) { r.SetAnchoredPositionY(y); }
-static void SetWidthOp(UIRect& r, float w) { r.SetWidth(w); }
-static void SetHeightOp(UIRect& r, float h) { r.SetHeight(h); }
+static void SetAnchoredX(UIRect& r, float x) {
+    r.SetAnchoredPositionX(x);
+}
+static void SetAnchoredY(UIRect& r, float y) {
+    r.SetAnchoredPositionY(y);
+}
+static void SetWidthOp(UIRect& r, float w) {
+    r.SetWidth(w);
+}
+static void SetHeightOp(UIRect& r, float h) {
+    r.SetHeight(h);
+}
 
 static TypeRegistration<UIRect> registration("UIRect", [](auto& t) {
     t.Field("anchorMin", &UIRect::anchorMin);

@@ -1,8 +1,5 @@
 #include "engine/ui_text.h"
 
-#include <map>
-#include <set>
-
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/reflect.h"
@@ -12,16 +9,18 @@
 
 namespace engine {
 
-std::string ResolveFontPath(const std::string& contentPath) {
-    if (contentPath.empty()) return {};
+const std::string& FontFile::For(const std::string& contentPath) {
+    if (known_ && contentPath == path_) return file_;
+    known_ = true;
+    path_ = contentPath;
+    file_.clear();
     Engine* e = Engine::TryCurrent();
-    if (!e) return {};
-    auto file = e->GetResources().Locate(contentPath);
-    if (!file) {
+    if (contentPath.empty() || !e) return file_;
+    if (auto file = e->GetResources().Locate(contentPath))
+        file_ = file->string();
+    else
         log::Error("The font '" + contentPath + "' is not in the content; using the default font");
-        return {};
-    }
-    return file->string();
+    return file_;
 }
 
 TextStyle UIText::Style() const {
@@ -36,18 +35,18 @@ TextStyle UIText::Style() const {
 void UIText::Paint(Painter& painter, float alpha, float canvasScale) {
     const UIRect* r = Rect();
     if (!r || text.empty()) return;
-    if (font != resolvedFor_) {
-        resolvedFor_ = font;
-        resolvedFont_ = ResolveFontPath(font);
-    }
     TextStyle s = Style();
-    s.font = resolvedFont_;
-    painter.DrawText(text, s, DrawColor(alpha), r->LocalRect(), Affine2::FromMatrix(GetTransform().LocalToWorld()),
-                     canvasScale, cache_);
+    s.font = fontFile_.For(font);
+    painter.DrawText(text, s, DrawColor(alpha), r->LocalRect(),
+                     Affine2::FromMatrix(GetTransform().LocalToWorld()), canvasScale, cache_);
 }
 
-static void SetTextOp(UIText& t, std::string s) { t.SetText(std::move(s)); }
-static void SetFontSizeOp(UIText& t, float s) { t.SetFontSize(s); }
+static void SetTextOp(UIText& t, std::string s) {
+    t.SetText(std::move(s));
+}
+static void SetFontSizeOp(UIText& t, float s) {
+    t.SetFontSize(s);
+}
 
 static TypeRegistration<UIText> textType("UIText", [](auto& t) {
     t.template Base<UIGraphic>();

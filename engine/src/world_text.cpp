@@ -2,29 +2,27 @@
 
 #include "engine/reflect.h"
 #include "engine/transform.h"
-#include "engine/ui_text.h"
 
 namespace engine {
 
 void WorldText::Paint(Painter& painter, const Affine2& worldToScreen, float pixelsPerUnit) {
     if (text.empty()) return;
-    if (font != resolvedFor_) {
-        resolvedFor_ = font;
-        resolvedFont_ = ResolveFontPath(font);
-    }
     TextStyle s;
-    s.font = resolvedFont_;
+    s.font = fontFile_.For(font);
     s.size = fontSize / 100.0f;
     s.style = fontStyle;
     s.alignment = alignment;
     s.wrap = wrapWidth > 0;
-    // A box of no height (and no width unless wrapping) at the origin: the alignment places the block around it.
+    // A box of no height (and no width unless wrapping) at the origin: the alignment places the block around
+    // it.
     Rect2 box{-wrapWidth * AlignmentX(alignment), 0, wrapWidth > 0 ? wrapWidth : 0, 0};
     painter.DrawText(text, s, color, box, worldToScreen * Affine2::FromMatrix(GetTransform().LocalToWorld()),
                      pixelsPerUnit, cache_);
 }
 
-static void SetTextOp(WorldText& t, std::string s) { t.SetText(std::move(s)); }
+static void SetTextOp(WorldText& t, std::string s) {
+    t.SetText(std::move(s));
+}
 
 static TypeRegistration<WorldText> registration("WorldText", [](auto& t) {
     t.Field("text", &WorldText::text);

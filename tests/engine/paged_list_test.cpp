@@ -1,7 +1,9 @@
+#include "engine/paged_list.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/paged_list.h"
 #include "engine/testing.h"
+#include "engine/testing_input.h"
 #include "engine/transform.h"
 #include "engine/ui_event_system.h"
 #include "engine/ui_rect.h"
@@ -20,7 +22,8 @@ struct PagedFixture {
     explicit PagedFixture(int startPage = 0) {
         std::string pages;
         for (int i = 0; i < 3; ++i)
-            pages += (i ? "," : "") + uitest::Box("P" + std::to_string(i), 0, 0, 10, 10, uitest::Image(0.3f * i, 1, 0));
+            pages += (i ? "," : "") +
+                     uitest::Box("P" + std::to_string(i), 0, 0, 10, 10, uitest::Image(0.3f * i, 1, 0));
         std::string list = R"({"type": "PagedList", "content": "Viewport/Pages", "startPage": )" +
                            std::to_string(startPage) + R"(, "snapDuration": 0.25})";
         h.Spawn(uitest::Canvas(uitest::Box("Viewport", 0, 0, 400, 300, uitest::Image(1, 1, 1) + "," + list,
@@ -29,18 +32,15 @@ struct PagedFixture {
         h.Step();
     }
     engine::PagedList& List() { return *h.Find("Canvas/Viewport")->GetComponent<engine::PagedList>(); }
-    float ContentX() { return h.Find("Canvas/Viewport/Pages")->GetComponent<engine::UIRect>()->AnchoredPosition().x; }
+    float ContentX() {
+        return h.Find("Canvas/Viewport/Pages")->GetComponent<engine::UIRect>()->AnchoredPosition().x;
+    }
     void Drag(float dx, int frames = 6) {
-        auto* events = engine::UIEventSystem::Current();
         Vec2 from{540, 960};
-        h.Step();
-        events->Process({from, true, false, true});
-        for (int i = 1; i <= frames; ++i) {
-            h.Step();
-            events->Process({from + Vec2{dx * static_cast<float>(i) / static_cast<float>(frames), 0}, false, false, true});
-        }
-        h.Step();
-        events->Process({from + Vec2{dx, 0}, false, true, false});
+        engine::testing::Press(h, from);
+        for (int i = 1; i <= frames; ++i)
+            engine::testing::Move(h, from + Vec2{dx * static_cast<float>(i) / static_cast<float>(frames), 0});
+        engine::testing::Release(h, from + Vec2{dx, 0});
     }
 };
 
@@ -51,8 +51,10 @@ TEST(PagedList, StartsOnItsStartPageAndLaysPagesOutSideBySide) {
     EXPECT_FLOAT_EQ(f.ContentX(), -400);
     EXPECT_TRUE(f.changes.empty());  // the start page is no change
     // The shown page fills the viewport; its neighbour waits to the right.
-    EXPECT_TRUE(engine::NearlyEqual(f.h.Find("Canvas/Viewport/Pages/P1")->GetTransform().Position(), {540, 960, 0}));
-    EXPECT_TRUE(engine::NearlyEqual(f.h.Find("Canvas/Viewport/Pages/P2")->GetTransform().Position(), {940, 960, 0}));
+    EXPECT_TRUE(
+        engine::NearlyEqual(f.h.Find("Canvas/Viewport/Pages/P1")->GetTransform().Position(), {540, 960, 0}));
+    EXPECT_TRUE(
+        engine::NearlyEqual(f.h.Find("Canvas/Viewport/Pages/P2")->GetTransform().Position(), {940, 960, 0}));
     EXPECT_EQ(f.h.Find("Canvas/Viewport/Pages/P1")->GetComponent<engine::UIRect>()->Size(), (Vec2{400, 300}));
 }
 
@@ -84,15 +86,12 @@ TEST(PagedList, SnapsToWholePagesWhenADragEnds) {
 
 TEST(PagedList, TheRowFollowsThePointerDuringADrag) {
     PagedFixture f(1);
-    auto* events = engine::UIEventSystem::Current();
-    f.h.Step();
-    events->Process({{540, 960}, true, false, true});
-    f.h.Step();
-    events->Process({{480, 960}, false, false, true});
+    engine::testing::Press(f.h, {540, 960});
+    engine::testing::Move(f.h, {480, 960});
     EXPECT_FLOAT_EQ(f.ContentX(), -460);
     f.h.Step(30);  // held still: no snapping while the pointer holds the row
     EXPECT_FLOAT_EQ(f.ContentX(), -460);
-    events->Process({{480, 960}, false, true, false});
+    engine::testing::Release(f.h, {480, 960});
     f.h.StepSeconds(0.3);
     EXPECT_FLOAT_EQ(f.ContentX(), -400);
 }
@@ -122,7 +121,8 @@ TEST(PagedList, APageChosenBeforeTheFirstFrameIsKept) {
     engine::testing::Harness h;
     std::string pages = uitest::Box("A", 0, 0, 1, 1) + "," + uitest::Box("B", 0, 0, 1, 1);
     std::string list = R"({"type": "PagedList", "content": "V/Pages"})";
-    h.Spawn(uitest::Canvas(uitest::Box("V", 0, 0, 200, 100, list, uitest::Box("Pages", 0, 0, 0, 0, "", pages))));
+    h.Spawn(
+        uitest::Canvas(uitest::Box("V", 0, 0, 200, 100, list, uitest::Box("Pages", 0, 0, 0, 0, "", pages))));
     h.Find("Canvas/V")->GetComponent<engine::PagedList>()->JumpToPage(1);
     h.Step();
     EXPECT_EQ(h.Find("Canvas/V")->GetComponent<engine::PagedList>()->CurrentPage(), 1);

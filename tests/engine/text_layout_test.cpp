@@ -1,8 +1,9 @@
+#include "engine/text_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/font.h"
 #include "engine/log.h"
-#include "engine/text_layout.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ using engine::TextAlignment;
 
 // Every character is 10 wide, lines are 20 apart: layouts can be checked by hand.
 class FixedWidth final : public engine::TextMeasure {
-public:
+  public:
     float Width(std::string_view text) const override { return 10.0f * static_cast<float>(text.size()); }
     float LineHeight() const override { return 20; }
 };
@@ -49,7 +50,8 @@ TEST(TextLayout, BreaksLinesAtWordsAndLineBreaks) {
         EXPECT_EQ(Lines(layout), c.lines) << c.name;
         EXPECT_FLOAT_EQ(layout.height, 20.0f * static_cast<float>(c.lines.size())) << c.name;
         if (c.wrap && c.width > 0) {
-            for (const auto& line : layout.lines) EXPECT_LE(line.width, c.width) << c.name << ": " << line.text;
+            for (const auto& line : layout.lines)
+                EXPECT_LE(line.width, c.width) << c.name << ": " << line.text;
         }
     }
 }
@@ -61,8 +63,9 @@ TEST(TextLayout, AlignsLinesInsideTheBlock) {
         float firstX, secondX;
     };
     // "abcdef" is 60 wide and "ab" 20, in a box 100 wide.
-    for (auto [a, firstX, secondX] : {Case{TextAlignment::TopLeft, 0, 0}, Case{TextAlignment::MiddleCenter, 20, 40},
-                                      Case{TextAlignment::BottomRight, 40, 80}}) {
+    for (auto [a, firstX, secondX] :
+         {Case{TextAlignment::TopLeft, 0, 0}, Case{TextAlignment::MiddleCenter, 20, 40},
+          Case{TextAlignment::BottomRight, 40, 80}}) {
         auto layout = LayoutText("abcdef ab", m, 100, true, a);
         ASSERT_EQ(layout.lines.size(), 1u);  // fits: one line of 90
         layout = LayoutText("abcdef\nab", m, 100, true, a);
@@ -117,6 +120,20 @@ TEST(TextLayout, AMissingFontFallsBackToTheDefaultWithOneMessage) {
     EXPECT_EQ(a, fonts.Face({}, 20));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
     EXPECT_TRUE(log.ContainsSubstring("/no/such/font.ttf"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextLayout, TheSettingsCanNameAnotherDefaultFont) {
+    const std::filesystem::path serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!std::filesystem::exists(serif)) GTEST_SKIP() << "no serif font here";
+    engine::Fonts sans, chosen(serif);
+    EXPECT_EQ(chosen.DefaultFile(), serif);
+    const std::string text = "Illuminating typography";
+    EXPECT_NE(sans.Face({}, 30)->Width(text), chosen.Face({}, 30)->Width(text));
+    EXPECT_EQ(chosen.Face({}, 30)->Width(text), sans.Face(serif, 30)->Width(text));
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "engine/ui_rect.h"
 #include "engine/ui_text.h"
 #include "engine/world.h"
+#include "support/pixels.h"
 #include "ui_fixtures.h"
 
 namespace {
+
+using testpixels::Near;
 
 using engine::Color;
 
@@ -26,15 +29,9 @@ engine::testing::HarnessOptions HalfScreen(std::vector<std::filesystem::path> co
     return o;
 }
 
-::testing::AssertionResult Near(Color got, Color want, float tolerance = 0.02f) {
-    if (std::fabs(got.r - want.r) <= tolerance && std::fabs(got.g - want.g) <= tolerance &&
-        std::fabs(got.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
-                                         << want.r << ", " << want.g << ", " << want.b << ")";
+Color Pixel(int x, int y) {
+    return engine::Renderer::Current()->PixelAt(x, y);
 }
-
-Color Pixel(int x, int y) { return engine::Renderer::Current()->PixelAt(x, y); }
 
 const Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlack{0, 0, 0}, kWhite{1, 1, 1};
 
@@ -54,7 +51,8 @@ TEST(UIDrawing, ElementsDrawInHierarchyOrderOverTheBackground) {
     h.Step();
     EXPECT_TRUE(Near(Pixel(300, 480), kRed));
     // Children draw over their parent.
-    engine::SceneObject* child = engine::SceneObject::Create("Child", &h.Find("Canvas/Green")->GetTransform());
+    engine::SceneObject* child =
+        engine::SceneObject::Create("Child", &h.Find("Canvas/Green")->GetTransform());
     child->AddComponent<engine::UIRect>().sizeDelta = {40, 40};
     child->AddComponent<engine::UIImage>().color = {0, 0, 1};
     h.Step();
@@ -63,10 +61,10 @@ TEST(UIDrawing, ElementsDrawInHierarchyOrderOverTheBackground) {
 
 TEST(UIDrawing, CanvasGroupOpacityCarriesDownTheTree) {
     engine::testing::Harness h(HalfScreen());
-    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box(
-                  "Outer", 0, 0, 400, 400, R"({"type": "CanvasGroup", "alpha": 0.5})",
-                  uitest::Box("Inner", 0, 0, 400, 400, R"({"type": "CanvasGroup", "alpha": 0.5})",
-                              uitest::Box("White", 0, 0, 200, 200, uitest::Image(1, 1, 1)))))),
+    ASSERT_NE(h.Spawn(uitest::Canvas(
+                  uitest::Box("Outer", 0, 0, 400, 400, R"({"type": "CanvasGroup", "alpha": 0.5})",
+                              uitest::Box("Inner", 0, 0, 400, 400, R"({"type": "CanvasGroup", "alpha": 0.5})",
+                                          uitest::Box("White", 0, 0, 200, 200, uitest::Image(1, 1, 1)))))),
               nullptr);
     h.Step();
     EXPECT_TRUE(Near(Pixel(270, 480), {0.25f, 0.25f, 0.25f}));
@@ -156,7 +154,7 @@ TEST(UIDrawing, TextIsDrawnInsideItsRectangle) {
 }
 
 class ReadOut : public engine::Component, public engine::LabelSource {
-public:
+  public:
     std::string text = "MMMM";
     int depth = 0;
     Color color = Color::White();
@@ -174,9 +172,10 @@ public:
 
 TEST(UIDrawing, LabelsDrawOverEverythingAndLowerDepthOnTop) {
     engine::testing::Harness h(HalfScreen());
-    ASSERT_NE(h.Spawn(uitest::Canvas(R"({"name": "Cover", "components": [{"type": "UIRect", "anchorMin": [0, 0],
+    ASSERT_NE(
+        h.Spawn(uitest::Canvas(R"({"name": "Cover", "components": [{"type": "UIRect", "anchorMin": [0, 0],
                                          "anchorMax": [1, 1], "size": [0, 0]}, {"type": "UIImage", "color": [0, 0, 1, 1]}]})")),
-              nullptr);
+        nullptr);
     engine::SceneObject* o = engine::SceneObject::Create("Debug");
     auto& white = o->AddComponent<ReadOut>();
     h.Step();
@@ -203,12 +202,12 @@ TEST(UIDrawing, LabelsDrawOverEverythingAndLowerDepthOnTop) {
 
 TEST(UIDrawing, SvgAndPngSpritesAreRasterisedAndDrawn) {
     engine::testing::TempDir content;
-    content.Write("sprites/half.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                  R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
-                  R"(<rect x="50" y="0" width="50" height="100" fill="#00ff00"/></svg>)");
+    content.Write("sprites/half.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                      R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
+                                      R"(<rect x="50" y="0" width="50" height="100" fill="#00ff00"/></svg>)");
     // A PNG whose header is whole but whose pixels are missing.
-    content.Write("sprites/broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24));
+    content.Write("sprites/broken.png",
+                  std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24));
     engine::testing::Harness h(HalfScreen({content.Path()}));
     std::string image = R"({"type": "UIImage", "sprite": "sprites/half.svg"})";
     ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Pic", 0, 0, 400, 400, image))), nullptr);
@@ -246,7 +245,8 @@ TEST(UIDrawing, SvgAndPngSpritesAreRasterisedAndDrawn) {
     h.Step();
     EXPECT_TRUE(Near(Pixel(200, 480), kBlack));
     int errors = 0;
-    for (const auto& line : h.Log().Lines(engine::LogLevel::Error)) errors += line.find("broken.png") != std::string::npos;
+    for (const auto& line : h.Log().Lines(engine::LogLevel::Error))
+        errors += line.find("broken.png") != std::string::npos;
     EXPECT_EQ(errors, 1);
 }
 

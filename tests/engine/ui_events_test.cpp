@@ -3,6 +3,7 @@
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
 #include "engine/testing.h"
+#include "engine/testing_input.h"
 #include "engine/transform.h"
 #include "engine/ui_button.h"
 #include "engine/ui_event_system.h"
@@ -15,23 +16,19 @@ namespace {
 using engine::PointerEventData;
 using engine::Vec2;
 
-// Feeds the event system one pointer frame at a time, as the input would.
+// The pointer through the engine's input, one frame per change.
 class Pointer {
-public:
+  public:
     explicit Pointer(engine::testing::Harness& h) : h_(h) {}
-    void Press(Vec2 p) { Send({p, true, false, true}); }
-    void Move(Vec2 p) { Send({p, false, false, true}); }
-    void Release(Vec2 p) { Send({p, false, true, false}); }
+    void Press(Vec2 p) { engine::testing::Press(h_, p); }
+    void Move(Vec2 p) { engine::testing::Move(h_, p); }
+    void Release(Vec2 p) { engine::testing::Release(h_, p); }
     void Tap(Vec2 p) {
         Press(p);
         Release(p);
     }
 
-private:
-    void Send(engine::PointerSample s) {
-        h_.Step();
-        engine::UIEventSystem::Current()->Process(s);
-    }
+  private:
     engine::testing::Harness& h_;
 };
 
@@ -39,7 +36,7 @@ class Recorder : public engine::Component,
                  public engine::PointerDownReceiver,
                  public engine::PointerUpReceiver,
                  public engine::ClickReceiver {
-public:
+  public:
     std::vector<std::string>* events = nullptr;
     void OnPointerDown(const PointerEventData&) override { events->push_back(Name() + " down"); }
     void OnPointerUp(const PointerEventData&) override { events->push_back(Name() + " up"); }
@@ -47,14 +44,14 @@ public:
 };
 
 class DragRecorder : public engine::Component, public engine::DragReceiver {
-public:
+  public:
     std::vector<std::string>* events = nullptr;
     std::vector<PointerEventData> data;
     void OnDragBegin(const PointerEventData& e) override { Note("begin", e); }
     void OnDrag(const PointerEventData& e) override { Note("drag", e); }
     void OnDragEnd(const PointerEventData& e) override { Note("end", e); }
 
-private:
+  private:
     void Note(const char* what, const PointerEventData& e) {
         events->push_back(Name() + " " + what);
         data.push_back(e);
@@ -90,12 +87,15 @@ TEST(UIHitTest, FindsTheTopmostElementThroughNestedCanvasGroups) {
     };
     const Case cases[] = {
         {"the front element is on top", [](engine::testing::Harness&) {}, kCentre, "Front"},
-        {"outside the front element the back one", [](engine::testing::Harness&) {}, kCentre + Vec2{150, 0}, "Back"},
+        {"outside the front element the back one", [](engine::testing::Harness&) {}, kCentre + Vec2{150, 0},
+         "Back"},
         {"outside everything", [](engine::testing::Harness&) {}, kCentre + Vec2{300, 0}, "nothing"},
         {"an inner group that lets the pointer through",
-         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer/Inner")->blocksPointer = false; }, kCentre, "Back"},
+         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer/Inner")->blocksPointer = false; }, kCentre,
+         "Back"},
         {"an outer group that lets it through carries down the tree",
-         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer")->blocksPointer = false; }, kCentre, "Back"},
+         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer")->blocksPointer = false; }, kCentre,
+         "Back"},
         {"a disabled group has no effect",
          [&](engine::testing::Harness& h) {
              group(h, "Canvas/Outer")->blocksPointer = false;
@@ -103,15 +103,21 @@ TEST(UIHitTest, FindsTheTopmostElementThroughNestedCanvasGroups) {
          },
          kCentre, "Front"},
         {"a group that is not interactable still catches the pointer",
-         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer")->interactable = false; }, kCentre, "Front"},
+         [&](engine::testing::Harness& h) { group(h, "Canvas/Outer")->interactable = false; }, kCentre,
+         "Front"},
         {"a graphic that does not accept the pointer",
-         [](engine::testing::Harness& h) { h.Find("Canvas/Outer/Inner/Front")->GetComponent<engine::UIImage>()->acceptsPointer = false; },
+         [](engine::testing::Harness& h) {
+             h.Find("Canvas/Outer/Inner/Front")->GetComponent<engine::UIImage>()->acceptsPointer = false;
+         },
          kCentre, "Back"},
-        {"an inactive element", [](engine::testing::Harness& h) { h.Find("Canvas/Outer/Inner/Front")->SetActive(false); }, kCentre,
+        {"an inactive element",
+         [](engine::testing::Harness& h) { h.Find("Canvas/Outer/Inner/Front")->SetActive(false); }, kCentre,
          "Back"},
         {"a transparent element still catches it",
-         [](engine::testing::Harness& h) { h.Find("Canvas/Outer/Inner/Front")->GetComponent<engine::UIImage>()->SetAlpha(0); }, kCentre,
-         "Front"},
+         [](engine::testing::Harness& h) {
+             h.Find("Canvas/Outer/Inner/Front")->GetComponent<engine::UIImage>()->SetAlpha(0);
+         },
+         kCentre, "Front"},
     };
     for (const auto& c : cases) {
         engine::testing::Harness h;
@@ -119,7 +125,8 @@ TEST(UIHitTest, FindsTheTopmostElementThroughNestedCanvasGroups) {
         c.setup(h);
         h.Step();
         EXPECT_EQ(HitName(h, c.at), c.hit) << c.name;
-        EXPECT_EQ(engine::UIEventSystem::Current()->IsPointerOverUI(c.at), std::string(c.hit) != "nothing") << c.name;
+        EXPECT_EQ(engine::UIEventSystem::Current()->IsPointerOverUI(c.at), std::string(c.hit) != "nothing")
+            << c.name;
     }
 }
 
@@ -133,7 +140,8 @@ TEST(UIHitTest, LaterSiblingsAndHigherCanvasesAreOnTop) {
     h.Find("Canvas/Second")->GetTransform().SetAsFirstSibling();
     EXPECT_EQ(HitName(h, kCentre), "First");
     // A later canvas of the same sorting order is above; sorted lower, it is below.
-    engine::SceneObject* over = h.Spawn(uitest::Canvas(uitest::Box("Over", 0, 0, 50, 50, uitest::Image(0, 0, 1))));
+    engine::SceneObject* over =
+        h.Spawn(uitest::Canvas(uitest::Box("Over", 0, 0, 50, 50, uitest::Image(0, 0, 1))));
     EXPECT_EQ(HitName(h, kCentre), "Over");
     over->GetComponent<engine::Canvas>()->sortingOrder = -1;
     EXPECT_EQ(HitName(h, kCentre), "First");
@@ -148,14 +156,17 @@ struct ClickFixture {
     // Two buttons side by side: A at (440, 960), B at (640, 960), 100 x 100 each; recorders beside them.
     ClickFixture() {
         std::string button = R"({"type": "UIButton"})";
-        h.Spawn(uitest::Canvas(uitest::Box("A", -100, 0, 100, 100, uitest::Image(1, 1, 1) + "," + button) + "," +
+        h.Spawn(uitest::Canvas(uitest::Box("A", -100, 0, 100, 100, uitest::Image(1, 1, 1) + "," + button) +
+                               "," +
                                uitest::Box("B", 100, 0, 100, 100, uitest::Image(1, 1, 1) + "," + button)));
         for (const char* n : {"Canvas/A", "Canvas/B"}) h.Find(n)->AddComponent<Recorder>().events = &events;
         Button("A").onClick.AddListener([this] { ++clicksA; });
         Button("B").onClick.AddListener([this] { ++clicksB; });
         h.Step();
     }
-    engine::UIButton& Button(const std::string& n) { return *h.Find("Canvas/" + n)->GetComponent<engine::UIButton>(); }
+    engine::UIButton& Button(const std::string& n) {
+        return *h.Find("Canvas/" + n)->GetComponent<engine::UIButton>();
+    }
 };
 
 const Vec2 kA{440, 960}, kB{640, 960};
@@ -170,19 +181,28 @@ TEST(UIClick, OnlyADownAndUpOnTheSameElementClicks) {
     const Case cases[] = {
         {"down and up on A", {{'p', kA}, {'r', kA}}, 1, 0, {"A down", "A up", "A click"}},
         {"down on A, up on B", {{'p', kA}, {'m', kB}, {'r', kB}}, 0, 0, {"A down", "A up"}},
-        {"down on A, away and back", {{'p', kA}, {'m', kB}, {'m', kA + Vec2{20, 20}}, {'r', kA + Vec2{20, 20}}},
-         1, 0, {"A down", "A up", "A click"}},
+        {"down on A, away and back",
+         {{'p', kA}, {'m', kB}, {'m', kA + Vec2{20, 20}}, {'r', kA + Vec2{20, 20}}},
+         1,
+         0,
+         {"A down", "A up", "A click"}},
         {"down on nothing, up on A", {{'p', {100, 100}}, {'m', kA}, {'r', kA}}, 0, 0, {}},
         {"down on B, up on nothing", {{'p', kB}, {'r', {100, 100}}}, 0, 0, {"B down", "B up"}},
-        {"two taps", {{'p', kB}, {'r', kB}, {'p', kB}, {'r', kB}}, 0, 2,
+        {"two taps",
+         {{'p', kB}, {'r', kB}, {'p', kB}, {'r', kB}},
+         0,
+         2,
          {"B down", "B up", "B click", "B down", "B up", "B click"}},
     };
     for (const auto& c : cases) {
         ClickFixture f;
         for (auto [kind, at] : c.moves) {
-            if (kind == 'p') f.pointer.Press(at);
-            else if (kind == 'm') f.pointer.Move(at);
-            else f.pointer.Release(at);
+            if (kind == 'p')
+                f.pointer.Press(at);
+            else if (kind == 'm')
+                f.pointer.Move(at);
+            else
+                f.pointer.Release(at);
         }
         EXPECT_EQ(f.clicksA, c.clicksA) << c.name;
         EXPECT_EQ(f.clicksB, c.clicksB) << c.name;
@@ -231,10 +251,13 @@ TEST(UIClick, ClickListsFromContentRunAndAFailingOneIsLogged) {
     Pointer pointer(h);
     std::string button = R"({"type": "UIButton", "onClick": [
         {"target": "Flag", "call": "SceneObject.SetActive", "args": [false]}]})";
-    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Flag", 300, 300, 10, 10) + "," +
-                                     uitest::Box("Go", 0, 0, 100, 100, uitest::Image(1, 1, 1) + "," + button))),
-              nullptr);
-    h.Find("Canvas/Go")->GetComponent<engine::UIButton>()->onClick.AddListener([] { throw std::runtime_error("boom"); });
+    ASSERT_NE(
+        h.Spawn(uitest::Canvas(uitest::Box("Flag", 300, 300, 10, 10) + "," +
+                               uitest::Box("Go", 0, 0, 100, 100, uitest::Image(1, 1, 1) + "," + button))),
+        nullptr);
+    h.Find("Canvas/Go")->GetComponent<engine::UIButton>()->onClick.AddListener([] {
+        throw std::runtime_error("boom");
+    });
     pointer.Tap(kCentre);
     EXPECT_FALSE(h.Find("Canvas/Flag")->ActiveSelf());
     EXPECT_TRUE(h.Log().ContainsSubstring("boom"));
@@ -244,7 +267,8 @@ TEST(UIDrag, BeginsPastTheThresholdFollowsThePointerAndEndsOnRelease) {
     engine::testing::Harness h;
     Pointer pointer(h);
     std::vector<std::string> events;
-    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Handle", 0, 0, 100, 100, uitest::Image(1, 1, 1)))), nullptr);
+    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Handle", 0, 0, 100, 100, uitest::Image(1, 1, 1)))),
+              nullptr);
     auto& drag = h.Find("Canvas/Handle")->AddComponent<DragRecorder>();
     drag.events = &events;
     h.Step();
@@ -276,7 +300,8 @@ TEST(UIDrag, ADragTakenByAParentEndsTheButtonsPressWithoutAClick) {
     f.pointer.Move(kA + Vec2{30, 0});
     f.pointer.Release(kA + Vec2{30, 0});
     EXPECT_EQ(f.clicksA, 0);
-    EXPECT_EQ(f.events, (std::vector<std::string>{"A down", "A up", "Canvas begin", "Canvas drag", "Canvas end"}));
+    EXPECT_EQ(f.events,
+              (std::vector<std::string>{"A down", "A up", "Canvas begin", "Canvas drag", "Canvas end"}));
     // A wobble below the threshold is still a tap.
     f.events.clear();
     f.pointer.Press(kA);
@@ -289,7 +314,8 @@ TEST(UIDrag, AReceiverDestroyedDuringItsEventIsNotCalledAgain) {
     engine::testing::Harness h;
     Pointer pointer(h);
     std::vector<std::string> events;
-    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Handle", 0, 0, 100, 100, uitest::Image(1, 1, 1)))), nullptr);
+    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Handle", 0, 0, 100, 100, uitest::Image(1, 1, 1)))),
+              nullptr);
     h.Find("Canvas/Handle")->AddComponent<DragRecorder>().events = &events;
     h.Step();
     pointer.Press(kCentre);

@@ -7,8 +7,8 @@
 namespace uitest {
 
 // A point-anchored box centred on its anchored position, with the given extra components.
-inline std::string Box(const std::string& name, float x, float y, float w, float h, const std::string& components = "",
-                       const std::string& children = "") {
+inline std::string Box(const std::string& name, float x, float y, float w, float h,
+                       const std::string& components = "", const std::string& children = "") {
     return R"({"name": ")" + name + R"(", "components": [{"type": "UIRect", "anchoredPosition": [)" +
            std::to_string(x) + "," + std::to_string(y) + R"(], "size": [)" + std::to_string(w) + "," +
            std::to_string(h) + "]}" + (components.empty() ? "" : ", " + components) + R"(], "children": [)" +
@@ -22,8 +22,8 @@ inline std::string Image(float r, float g, float b, float a = 1) {
 
 // A canvas at the reference resolution 1080 x 1920 (scale 1 on the harness's default screen).
 inline std::string Canvas(const std::string& children, const std::string& components = "") {
-    return R"({"name": "Canvas", "components": [{"type": "Canvas"})" + (components.empty() ? "" : ", " + components) +
-           R"(], "children": [)" + children + "]}";
+    return R"({"name": "Canvas", "components": [{"type": "Canvas"})" +
+           (components.empty() ? "" : ", " + components) + R"(], "children": [)" + children + "]}";
 }
 
 }  // namespace uitest

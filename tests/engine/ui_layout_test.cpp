@@ -28,8 +28,9 @@ TEST(Canvas, ScaleFactorMatchesWidthHeightOrBetween) {
         float scale;
     };
     const Case cases[] = {
-        {{1080, 1920}, 0, 1},     {{540, 960}, 0, 0.5f},     {{540, 960}, 1, 0.5f},
-        {{1080, 2400}, 0, 1},     {{1080, 2400}, 1, 1.25f},  {{2160, 1920}, 0, 2},
+        {{1080, 1920}, 0, 1},     {{540, 960}, 0, 0.5f},
+        {{540, 960}, 1, 0.5f},    {{1080, 2400}, 0, 1},
+        {{1080, 2400}, 1, 1.25f}, {{2160, 1920}, 0, 2},
         {{2160, 1920}, 1, 1},     {{2160, 1920}, 0.5f, std::sqrt(2.0f)},
     };
     for (const auto& c : cases)
@@ -45,7 +46,8 @@ TEST(Canvas, CoversTheScreenSoElementPositionsArePixels) {
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
     EXPECT_EQ(canvas->Size(), (Vec2{1080, 1920}));
     // The box's centre: screen centre + (100, -50) canvas units at half scale.
-    EXPECT_TRUE(engine::NearlyEqual(h.Find("Canvas/A")->GetTransform().Position(), Vec3{270 + 50, 480 - 25, 0}));
+    EXPECT_TRUE(
+        engine::NearlyEqual(h.Find("Canvas/A")->GetTransform().Position(), Vec3{270 + 50, 480 - 25, 0}));
     Vec3 corners[4];
     RectOf(h, "Canvas/A").WorldCorners(corners);
     EXPECT_TRUE(engine::NearlyEqual(corners[0], Vec3{270, 430, 0}));
@@ -88,7 +90,8 @@ TEST(UIRect, LaysOutUnderItsParentByAnchorsPivotAndSize) {
 
 TEST(UIRect, OffsetsMoveOneCornerAndKeepTheOther) {
     engine::testing::Harness h;
-    std::string child = R"({"name": "C", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+    std::string child =
+        R"({"name": "C", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
                              "size": [0, 0]}]})";
     ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("P", 0, 0, 200, 100, "", child))), nullptr);
     auto& c = RectOf(h, "Canvas/P/C");

@@ -21,7 +21,7 @@ namespace engine {
 class UIRect;
 
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
     int32_t sortingOrder = 0;
@@ -42,7 +42,7 @@ public:
 
     void OnCreate() override;
 
-private:
+  private:
     UIRect* rect_ = nullptr;
 };
 

@@ -17,7 +17,7 @@ struct _TTF_Font;
 namespace engine {
 
 class FontFace final : public TextMeasure {
-public:
+  public:
     FontFace(_TTF_Font* font, int pixelSize);
     ~FontFace() override;
     FontFace(const FontFace&) = delete;
@@ -28,13 +28,13 @@ public:
     int PixelSize() const { return pixelSize_; }
     _TTF_Font* Handle() const { return font_; }
 
-private:
+  private:
     _TTF_Font* font_;
     int pixelSize_;
 };
 
 class Fonts {
-public:
+  public:
     // `defaultFile` empty: the system font (FindSystemFont).
     explicit Fonts(std::filesystem::path defaultFile = {});
     ~Fonts();
@@ -43,13 +43,14 @@ public:
 
     // The face of `file` (empty: the default font) at a pixel size (at least 1). Null when the file
     // cannot be opened; that is reported once per file and the default font is used instead.
-    const FontFace* Face(const std::filesystem::path& file, int pixelSize, FontStyle style = FontStyle::Normal);
+    const FontFace* Face(const std::filesystem::path& file, int pixelSize,
+                         FontStyle style = FontStyle::Normal);
     const std::filesystem::path& DefaultFile() const { return default_; }
 
     // The first TrueType font found among the usual system locations; empty when there is none.
     static std::filesystem::path FindSystemFont();
 
-private:
+  private:
     using Key = std::tuple<std::string, int, FontStyle>;
     std::filesystem::path default_;
     std::map<Key, std::unique_ptr<FontFace>> faces_;

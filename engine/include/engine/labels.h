@@ -29,17 +29,17 @@ struct Label {
 };
 
 class LabelList {
-public:
+  public:
     void Add(Label label) { labels_.push_back(std::move(label)); }
     const std::vector<Label>& All() const { return labels_; }
     void Clear() { labels_.clear(); }
 
-private:
+  private:
     std::vector<Label> labels_;
 };
 
 class LabelSource {
-public:
+  public:
     virtual ~LabelSource() = default;
     virtual void OnDrawLabels(LabelList& labels) = 0;
 };

@@ -21,7 +21,7 @@ namespace engine {
 class UIRect;
 
 class PagedList : public Component, public DragReceiver {
-public:
+  public:
     Ref<UIRect> content;
     int32_t startPage = 0;
     float snapDuration = 0.25f;
@@ -44,7 +44,7 @@ public:
     void OnDrag(const PointerEventData& e) override;
     void OnDragEnd(const PointerEventData& e) override;
 
-private:
+  private:
     void LayoutPages();
     float PageX(int32_t page) const { return -static_cast<float>(page) * PageWidth(); }
     float ContentX();

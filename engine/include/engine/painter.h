@@ -22,8 +22,9 @@ struct Affine2 {
     Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     // This map applied after `inner`.
     Affine2 operator*(const Affine2& inner) const {
-        return {a * inner.a + c * inner.b,       b * inner.a + d * inner.b,       a * inner.c + c * inner.d,
-                b * inner.c + d * inner.d,       a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     float Determinant() const { return a * d - b * c; }
     // The inverse map; the identity when this one is singular.
@@ -34,7 +35,9 @@ struct Affine2 {
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }
     // The XY part of a 3D placement (z is dropped: the view looks down the z axis).
-    static Affine2 FromMatrix(const Mat4& m) { return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]}; }
+    static Affine2 FromMatrix(const Mat4& m) {
+        return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[3][0], m.m[3][1]};
+    }
     static Affine2 Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine2 Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
 };
@@ -63,7 +66,7 @@ struct TextStyle {
 };
 
 class Painter {
-public:
+  public:
     virtual ~Painter() = default;
     // A picture (null: a plain rectangle) filling `rect` of the local frame. `uv` is the part of the
     // picture shown (0..1 of its width and height, v up); flips mirror it inside the rectangle.

@@ -38,6 +38,10 @@ struct WorldView {
 // The view of the main camera for the current screen size.
 WorldView MainWorldView();
 
+// Writes a screenshot of the engine's current frame (a relative file below the data folder) and
+// logs where it went, or why it could not be written.
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
+
 // One entry of the world's drawing order.
 struct WorldDrawItem {
     int32_t sortingOrder = 0;
@@ -45,7 +49,7 @@ struct WorldDrawItem {
 };
 
 class Renderer final : public EngineSystem {
-public:
+  public:
     explicit Renderer(Engine& engine);
     ~Renderer() override;
 
@@ -75,7 +79,7 @@ public:
 
     void Draw() override;
 
-private:
+  private:
     bool EnsureTarget();
     void ReleaseTarget();
 

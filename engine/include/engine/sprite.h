@@ -5,8 +5,10 @@
 // unless an optional "<file>.meta.json" says {"pixelsPerUnit": n, "pivot": [x, y]}). The pivot
 // (0..1 of the picture, default the centre) is the point that sits at the object's position.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/asset.h"
 #include "engine/component.h"
@@ -14,8 +16,19 @@
 
 namespace engine {
 
+// A picture's pixels, rows from the bottom (y up), as 0xAARRGGBB.
+struct SpritePixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    uint32_t At(int x, int y) const {
+        return argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    uint8_t AlphaAt(int x, int y) const { return static_cast<uint8_t>(At(x, y) >> 24); }
+    Color ColorAt(int x, int y) const;
+};
+
 class Sprite : public Asset {
-public:
+  public:
     int PixelWidth() const { return pixelWidth_; }
     int PixelHeight() const { return pixelHeight_; }
     float PixelsPerUnit() const { return pixelsPerUnit_; }
@@ -32,10 +45,14 @@ public:
     static std::shared_ptr<Sprite> Make(int pixelWidth, int pixelHeight, float pixelsPerUnit = 100,
                                         Vec2 pivot = {0.5f, 0.5f});
 
+    // Reads the picture's pixels at its own size (an SVG rasterised at its width and height); a
+    // sprite without a file is one white pixel. False, with the reason, when the file cannot be read.
+    bool ReadPixels(SpritePixels& out, std::string* error = nullptr) const;
+
     // Drawing data that the renderer attaches once (a rasterised texture).
     mutable std::shared_ptr<void> renderData;
 
-private:
+  private:
     int pixelWidth_ = 0, pixelHeight_ = 0;
     float pixelsPerUnit_ = 100;
     Vec2 pivot_{0.5f, 0.5f};
@@ -55,7 +72,7 @@ struct Bounds {
 };
 
 class SpriteRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     Color color = Color::White();
     int32_t sortingOrder = 0;

@@ -12,9 +12,15 @@ namespace engine {
 
 // Nine placements of a text block in its box.
 enum class TextAlignment : int32_t {
-    TopLeft, TopCenter, TopRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    BottomLeft, BottomCenter, BottomRight,
+    TopLeft,
+    TopCenter,
+    TopRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight,
 };
 // 0, 0.5 or 1: where the block sits across (left to right) and down (top to bottom) its box.
 float AlignmentX(TextAlignment a);
@@ -23,7 +29,7 @@ float AlignmentY(TextAlignment a);
 enum class FontStyle : int32_t { Normal, Bold };
 
 class TextMeasure {
-public:
+  public:
     virtual ~TextMeasure() = default;
     // Advance width of a run of UTF-8 text on one line.
     virtual float Width(std::string_view text) const = 0;

@@ -16,8 +16,11 @@ namespace engine {
 
 class UIGraphic;
 
-class UIButton : public Component, public PointerDownReceiver, public PointerUpReceiver, public ClickReceiver {
-public:
+class UIButton : public Component,
+                 public PointerDownReceiver,
+                 public PointerUpReceiver,
+                 public ClickReceiver {
+  public:
     bool interactable = true;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};
     Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
@@ -41,7 +44,7 @@ public:
     void OnDisable() override;
     void OnLateUpdate() override { UpdateTint(); }
 
-private:
+  private:
     void UpdateTint();
     bool pressed_ = false;
 };

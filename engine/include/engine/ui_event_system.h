@@ -24,16 +24,16 @@ class World;
 
 // One frame of the primary pointer (the mouse, or the first finger).
 struct PointerSample {
-    Vec2 position;         // screen pixels, origin bottom-left
-    bool pressed = false;  // went down this frame
-    bool released = false; // went up this frame
-    bool held = false;     // is down (after this frame's changes)
-    bool present = true;   // a pointer exists at all (a finger on the glass, or a mouse)
+    Vec2 position;          // screen pixels, origin bottom-left
+    bool pressed = false;   // went down this frame
+    bool released = false;  // went up this frame
+    bool held = false;      // is down (after this frame's changes)
+    bool present = true;    // a pointer exists at all (a finger on the glass, or a mouse)
     int pointerId = 0;
 };
 
 class UIEventSystem final : public EngineSystem {
-public:
+  public:
     explicit UIEventSystem(Engine& engine) : engine_(engine) {}
 
     // The current engine's event system (null when it has none).
@@ -56,16 +56,17 @@ public:
     SceneObject* PressedObject() const { return press_.Get(); }
     SceneObject* DraggedObject() const { return dragging_ ? drag_.Get() : nullptr; }
 
-private:
-    void Send(SceneObject* target, const PointerEventData& e, void (*deliver)(Component&, const PointerEventData&));
+  private:
+    void Send(SceneObject* target, const PointerEventData& e,
+              void (*deliver)(Component&, const PointerEventData&));
 
     Engine& engine_;
     Vec2 position_{};
     bool present_ = false;
     bool over_ = false;
-    Ref<SceneObject> press_;    // took pointer down (or, without such a receiver, the click receiver)
-    Ref<SceneObject> click_;    // the click receiver above the pressed element
-    Ref<SceneObject> drag_;     // the drag receiver above the pressed element
+    Ref<SceneObject> press_;  // took pointer down (or, without such a receiver, the click receiver)
+    Ref<SceneObject> click_;  // the click receiver above the pressed element
+    Ref<SceneObject> drag_;   // the drag receiver above the pressed element
     bool dragging_ = false;
     bool clickEligible_ = false;
     bool down_ = false;

@@ -25,25 +25,25 @@ struct PointerEventData {
 };
 
 class PointerDownReceiver {
-public:
+  public:
     virtual ~PointerDownReceiver() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 
 class PointerUpReceiver {
-public:
+  public:
     virtual ~PointerUpReceiver() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 
 class ClickReceiver {
-public:
+  public:
     virtual ~ClickReceiver() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 
 class DragReceiver {
-public:
+  public:
     virtual ~DragReceiver() = default;
     virtual void OnDragBegin(const PointerEventData& e) = 0;
     virtual void OnDrag(const PointerEventData& e) = 0;

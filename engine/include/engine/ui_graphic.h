@@ -19,7 +19,7 @@ class Sprite;
 class UIRect;
 
 class UIGraphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool acceptsPointer = true;
     // Multiplied into the colour by controls (a pressed or disabled button); not content.
@@ -36,12 +36,12 @@ public:
     // Whether a screen point falls on the graphic.
     virtual bool HitTest(Vec2 screenPoint) const;
 
-protected:
+  protected:
     Color DrawColor(float alpha) const;
 };
 
 class UIImage : public UIGraphic {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     float fillAmount = 1;  // the part of the picture shown, from the left
     bool preserveAspect = false;

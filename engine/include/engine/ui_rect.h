@@ -23,12 +23,12 @@
 namespace engine {
 
 class UIRect : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};      // "size": added to the anchor area's size
-    Vec2 anchoredPosition{0, 0};   // read and set through AnchoredPosition() while the object lives
+    Vec2 sizeDelta{100, 100};     // "size": added to the anchor area's size
+    Vec2 anchoredPosition{0, 0};  // read and set through AnchoredPosition() while the object lives
 
     Vec2 AnchoredPosition();
     void SetAnchoredPosition(Vec2 p);
@@ -50,7 +50,8 @@ public:
     void SetOffsetMin(Vec2 v);
     void SetOffsetMax(Vec2 v);
 
-    // Corners in world space (screen pixels under a canvas): lower-left, upper-left, upper-right, lower-right.
+    // Corners in world space (screen pixels under a canvas): lower-left, upper-left, upper-right,
+    // lower-right.
     void WorldCorners(Vec3 out[4]) const;
     // Whether a world point (a screen point under a canvas) lies inside the rectangle.
     bool ContainsWorldPoint(Vec2 p) const;
@@ -65,10 +66,10 @@ public:
     void OnCreate() override { Sync(); }
     void OnEnable() override { Sync(); }
 
-private:
+  private:
     Vec2 AnchorReference() const;
-    Vec2 ref_{};            // the anchor reference the local position was last placed from
-    Vec3 placedLocal_{};    // the local position as last placed
+    Vec2 ref_{};          // the anchor reference the local position was last placed from
+    Vec3 placedLocal_{};  // the local position as last placed
     const UIRect* placedParent_ = nullptr;
     bool placed_ = false;
 };

@@ -16,8 +16,19 @@ namespace engine {
 
 class Fonts;
 
+// The font file behind a content path ("fonts/title.ttf"), looked up again only when the path
+// changes: empty for the default font, or when the content has no such file (reported).
+class FontFile {
+  public:
+    const std::string& For(const std::string& contentPath);
+
+  private:
+    bool known_ = false;
+    std::string path_, file_;
+};
+
 class UIText : public UIGraphic {
-public:
+  public:
     std::string text;
     std::string font;
     float fontSize = 36;
@@ -32,13 +43,9 @@ public:
 
     void Paint(Painter& painter, float alpha, float canvasScale) override;
 
-private:
+  private:
     std::shared_ptr<void> cache_;
-    std::string resolvedFor_, resolvedFont_;
+    FontFile fontFile_;
 };
-
-// The font file behind a content path ("fonts/title.ttf"); empty for the default font, or when the
-// content has no such file (reported once per path).
-std::string ResolveFontPath(const std::string& contentPath);
 
 }  // namespace engine

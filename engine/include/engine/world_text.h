@@ -14,11 +14,12 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/painter.h"
+#include "engine/ui_text.h"
 
 namespace engine {
 
 class WorldText : public Component {
-public:
+  public:
     std::string text;
     std::string font;
     float fontSize = 36;
@@ -35,9 +36,9 @@ public:
     // Draws the text; `worldToScreen` maps world units to screen pixels and `pixelsPerUnit` is its scale.
     void Paint(Painter& painter, const Affine2& worldToScreen, float pixelsPerUnit);
 
-private:
+  private:
     std::shared_ptr<void> cache_;
-    std::string resolvedFor_, resolvedFont_;
+    FontFile fontFile_;
 };
 
 }  // namespace engine

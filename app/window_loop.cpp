@@ -1,0 +1,58 @@
+#include "app/window_loop.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/window.h"
+
+namespace app {
+
+static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void WindowLoop::Pace() {
+    // Without a requested rate: 60. Vertical sync may wait as well, but some drivers report it
+    // without waiting, and a loop that never waits burns a core.
+    int fps = engine_.GetClock().TargetFrameRate();
+    if (fps <= 0) fps = 60;
+    double period = 1.0 / fps;
+    double now = Now();
+    nextFrame_ += period;
+    if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: start afresh rather than rush
+    while ((now = Now()) < nextFrame_) {
+        double left = nextFrame_ - now;
+        if (left > 0.002)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        else
+            std::this_thread::yield();
+    }
+}
+
+bool WindowLoop::RunFrame() {
+    if (ended_) return false;
+    if (!window_.HandleEvents(engine_) || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
+        ended_ = true;
+        return false;
+    }
+    engine_.RunFrame();
+    ++frames_;
+    Pace();
+    return true;
+}
+
+bool WindowLoop::RunFrames(long long n) {
+    for (long long i = 0; i < n; ++i)
+        if (!RunFrame()) return false;
+    return !ended_;
+}
+
+bool WindowLoop::RunFor(double seconds) {
+    double until = Now() + seconds;
+    while (Now() < until)
+        if (!RunFrame()) return false;
+    return !ended_;
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// The frame loop of a window: events in, one engine frame on the wall clock (drawn and shown by
+// the renderer), then a wait for the requested frame rate (Time::TargetFrameRate(), 60 a second
+// when none is requested; vertical sync, where the display has it, keeps frames from tearing). It
+// ends when the window is closed, the game asks to quit, or after a given number of frames.
+
+#include <optional>
+
+#include "app/script.h"
+
+namespace engine {
+class GameWindow;
+}
+
+namespace app {
+
+class WindowLoop final : public ScriptContext {
+  public:
+    WindowLoop(engine::Engine& engine, engine::GameWindow& window, std::optional<long long> frameLimit)
+        : engine_(engine), window_(window), limit_(frameLimit) {}
+
+    engine::Engine& GetEngine() override { return engine_; }
+    bool Ended() const override { return ended_; }
+    void Quit() override { ended_ = true; }
+    bool RunFrames(long long n) override;
+    bool RunFor(double seconds) override;
+    bool RunFrame();
+
+  private:
+    void Pace();
+
+    engine::Engine& engine_;
+    engine::GameWindow& window_;
+    std::optional<long long> limit_;
+    long long frames_ = 0;
+    bool ended_ = false;
+    double nextFrame_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// The game's window: SDL video and one resizable window, drawn into by the renderer. Its events go
+// to the engine: mouse and touch to the input, size changes to the device's screen size, focus and
+// minimising to the app's focus and pause notifications, F12 to a screenshot in the data folder.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Engine;
+
+class GameWindow {
+  public:
+    // Opens the window; null, with the reason, when no display can be reached (none is named by
+    // DISPLAY or WAYLAND_DISPLAY, unless SDL_VIDEODRIVER chooses a video driver).
+    static std::unique_ptr<GameWindow> Open(int width, int height, std::string& why);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    SDL_Window* Sdl() const { return window_; }
+    // The drawable area in pixels (larger than the window on a high-density display).
+    void DrawableSize(int& width, int& height) const;
+
+    // Makes the engine draw here (with vertical sync where available) at the window's size.
+    bool AttachTo(Engine& engine, std::string& why);
+    // Hands the pending events to the engine; false once the window has been closed.
+    bool HandleEvents(Engine& engine);
+
+  private:
+    explicit GameWindow(SDL_Window* w) : window_(w) {}
+    SDL_Window* window_;
+    bool closed_ = false;
+};
+
+// A screenshot file name for now: "screenshot-2026-01-31-12-00-05.png".
+std::string ScreenshotName();
+
+}  // namespace engine

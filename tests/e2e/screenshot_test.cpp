@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/trinkit_runner.h"
+#include "engine/sprite.h"
+#include "engine/testing.h"
+#include "support/pixels.h"
+
+namespace {
+
+using testpixels::Near;
+
+namespace fs = std::filesystem;
+
+bool ReadPng(const fs::path& file, engine::SpritePixels& out) {
+    std::string error;
+    auto s = engine::Sprite::FromFile(file.string(), &error);
+    return s && s->ReadPixels(out, &error);
+}
+
+TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
+    engine::testing::TempDir content, data;
+    content.Write("sprites/red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                     R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
+    // A camera of size 5 on the default 1080 x 1920 screen: 192 pixels to a unit, the origin at the centre.
+    content.Write("scenes/Game.json", R"({ "objects": [
+        { "name": "Camera", "transform": { "position": [0, 0, -10] },
+          "components": [ { "type": "Camera", "orthographicSize": 5, "background": [0, 0, 1, 1] } ] },
+        { "name": "Shown", "transform": { "position": [2, 3, 0] },
+          "components": [ { "type": "SpriteRenderer", "sprite": "sprites/red.svg" } ] },
+        { "name": "Hidden", "active": false, "transform": { "position": [-2, -3, 0] },
+          "components": [ { "type": "SpriteRenderer", "sprite": "sprites/red.svg" } ] } ] })");
+    content.Write("shots.txt", "frames 2\nshot first.png\nshot " +
+                                   (data.Path() / "sub" / "abs.png").string() +
+                                   "\nshot /proc/nowhere/x.png\nquit\n");
+    auto r =
+        e2e::RunTrinkit("--headless --data-dir " + e2e::Quote(data.Path()) + " --content " +
+                        e2e::Quote(content.Path()) + " --script " + e2e::Quote(content.Path() / "shots.txt"));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Screenshot written to " + (data.Path() / "first.png").string()),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("/proc/nowhere/x.png cannot be written"), std::string::npos) << r.output;
+    for (const fs::path& file : {data.Path() / "first.png", data.Path() / "sub" / "abs.png"}) {
+        engine::SpritePixels shot;
+        ASSERT_TRUE(ReadPng(file, shot)) << file;
+        ASSERT_EQ(shot.width, 1080);
+        ASSERT_EQ(shot.height, 1920);
+        EXPECT_TRUE(Near(shot.ColorAt(540 + 2 * 192, 960 + 3 * 192), {1, 0, 0}));
+        EXPECT_TRUE(Near(shot.ColorAt(540 + 2 * 192 + 110, 960 + 3 * 192), {0, 0, 1}));
+        EXPECT_TRUE(Near(shot.ColorAt(540 - 2 * 192, 960 - 3 * 192), {0, 0, 1}));
+    }
+}
+
+TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
+    engine::testing::TempDir data;
+    // No display for the child: it must say so and play headless.
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    auto r = e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --script " +
+                             e2e::Quote(fs::path(TRINKIT_SOURCE_CONTENT) / "scripts" / "demo.txt"));
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("There is no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("running headless"), std::string::npos) << r.output;
+    engine::SpritePixels start, hint, closed;
+    ASSERT_TRUE(ReadPng(data.Path() / "demo-1-start.png", start)) << r.output;
+    ASSERT_TRUE(ReadPng(data.Path() / "demo-2-hint.png", hint)) << r.output;
+    ASSERT_TRUE(ReadPng(data.Path() / "demo-3-closed.png", closed)) << r.output;
+    // The tapped hint button opened the white note, and tapping the note closed it again.
+    const int x = 540, y = 1090;
+    EXPECT_TRUE(Near(hint.ColorAt(x, y), {1, 1, 1}));
+    EXPECT_FALSE(Near(start.ColorAt(x, y), {1, 1, 1}));
+    EXPECT_EQ(start.At(x, y), closed.At(x, y));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screenshots, AWindowedRunDrawsTheWindowAtItsSize) {
+    engine::testing::TempDir data;
+    data.Write("shot.txt", "frames 3\nshot window.png\nquit\n");
+    // SDL's offscreen video driver stands in for a display here. The system's OpenGL driver that it
+    // loads keeps some memory to the end of the process, which a leak check would report as ours.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    auto r = e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --script " +
+                             e2e::Quote(data.Path() / "shot.txt"));
+    unsetenv("SDL_VIDEODRIVER");
+    if (asan.empty())
+        unsetenv("ASAN_OPTIONS");
+    else
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    ASSERT_EQ(r.code, 0) << r.output;
+    if (r.output.find("running headless") != std::string::npos)
+        GTEST_SKIP() << "no window here: " << r.output;
+    EXPECT_NE(r.output.find("Drawing with the"), std::string::npos) << r.output;
+    engine::SpritePixels shot;
+    ASSERT_TRUE(ReadPng(data.Path() / "window.png", shot)) << r.output;
+    EXPECT_EQ(shot.width, 540);
+    EXPECT_EQ(shot.height, 960);
+    // The game scene's top bar and sky, at the window's scale.
+    EXPECT_TRUE(Near(shot.ColorAt(270, 700), {0.55f, 0.78f, 0.93f}));
+    EXPECT_FALSE(Near(shot.ColorAt(270, 950), {0.55f, 0.78f, 0.93f}));
+}
+
+}  // namespace
