@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/kv_store.h"
 #include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/scene_manager.h"
 #include "engine/window.h"
 #include "game/load/run_start.h"
@@ -129,13 +130,15 @@ int RunGame(const Options& options) {
     {
         engine::Engine engine(settings);
         if (options.offline) engine.GetDevice().SetNetworkOverride(false);
+        engine::GameWindow* shown = nullptr;  // the renderer keeps the window
         if (window) {
             std::string why;
-            if (window->AttachTo(engine, why)) {
+            engine::Renderer* renderer = engine.FindSystem<engine::Renderer>();
+            if (renderer && renderer->AttachWindow(std::move(window), &why)) {
+                shown = renderer->Window();
                 engine.UseWallClock();
             } else {
                 engine::log::Error("The window cannot be drawn into (" + why + "): running headless");
-                window.reset();
             }
         }
         std::string first = options.scene;
@@ -157,8 +160,8 @@ int RunGame(const Options& options) {
                     }
                 }
             };
-            if (window) {
-                WindowLoop loop(engine, *window, options.frames);
+            if (shown) {
+                WindowLoop loop(engine, *shown, options.frames);
                 play(loop);
             } else {
                 HeadlessLoop loop(engine, options.frames);

@@ -14,6 +14,7 @@
 #include "engine/transform.h"
 #include "engine/ui_graphic.h"
 #include "engine/ui_tree.h"
+#include "engine/window.h"
 #include "engine/world.h"
 #include "engine/world_text.h"
 #include "render_context.h"
@@ -47,11 +48,12 @@ void Renderer::ReleaseTarget() {
     drawnFrame_ = -1;
 }
 
-bool Renderer::AttachWindow(SDL_Window* window, bool vsync, std::string* error) {
+bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* error) {
     ReleaseTarget();
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    window_.reset();
+    SDL_Renderer* r =
+        SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         if (error) *error = SDL_GetError();
         return false;
@@ -60,8 +62,11 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync, std::string* error) 
     SDL_GetRendererInfo(r, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    window_ = window;
+    window_ = std::move(window);
     ctx_ = std::make_shared<RenderContext>(r);
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    engine_.GetDevice().SetScreenSize(w, h);
     log::Info(std::string("Drawing with the ") + info.name + " renderer" +
               (vsync_ ? " (vertical sync)" : ""));
     return true;

@@ -47,19 +47,6 @@ void GameWindow::DrawableSize(int& width, int& height) const {
     SDL_GetWindowSizeInPixels(window_, &width, &height);
 }
 
-bool GameWindow::AttachTo(Engine& engine, std::string& why) {
-    Renderer* r = engine.FindSystem<Renderer>();
-    if (!r) {
-        why = "this engine has no renderer";
-        return false;
-    }
-    if (!r->AttachWindow(window_, true, &why)) return false;
-    int w = 0, h = 0;
-    DrawableSize(w, h);
-    engine.GetDevice().SetScreenSize(w, h);
-    return true;
-}
-
 std::string ScreenshotName() {
     std::string stamp = DateTime::LocalNow().ToString();  // "YYYY-MM-DD hh:mm:ss"
     for (char& c : stamp)

@@ -18,14 +18,13 @@
 #include "engine/math.h"
 #include "engine/painter.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace engine {
 
 class Component;
 class Fonts;
+class GameWindow;
 struct RenderContext;
 
 // How the world maps to the screen this frame.
@@ -56,9 +55,12 @@ class Renderer final : public EngineSystem {
     // The current engine's renderer (null when it has none).
     static Renderer* Current();
 
-    // Draws into this window from now on, with vertical sync when asked and available.
-    bool AttachWindow(SDL_Window* window, bool vsync, std::string* error = nullptr);
+    // Draws into this window from now on, with vertical sync where available, and takes it over:
+    // the window goes with the renderer. The device's screen becomes the window's drawable area.
+    // On failure the window is closed and drawing stays offscreen.
+    bool AttachWindow(std::unique_ptr<GameWindow> window, std::string* error = nullptr);
     bool HasWindow() const { return window_ != nullptr; }
+    GameWindow* Window() const { return window_.get(); }
     // Whether the window's renderer waits for vertical sync.
     bool HasVsync() const { return vsync_; }
 
@@ -86,7 +88,7 @@ class Renderer final : public EngineSystem {
     Engine& engine_;
     std::unique_ptr<Fonts> fonts_;
     std::shared_ptr<RenderContext> ctx_;
-    SDL_Window* window_ = nullptr;
+    std::unique_ptr<GameWindow> window_;
     SDL_Surface* offscreen_ = nullptr;
     bool vsync_ = false;
     int width_ = 0, height_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The game's window: SDL video and one resizable window, drawn into by the renderer. Its events go
+// The game's window: SDL video and one resizable window, handed to the renderer, which draws into
+// it and keeps it (Renderer::AttachWindow). Its events go
 // to the engine: mouse and touch to the input, size changes to the device's screen size, focus and
 // minimising to the app's focus and pause notifications, F12 to a screenshot in the data folder.
 
@@ -25,8 +26,6 @@ class GameWindow {
     // The drawable area in pixels (larger than the window on a high-density display).
     void DrawableSize(int& width, int& height) const;
 
-    // Makes the engine draw here (with vertical sync where available) at the window's size.
-    bool AttachTo(Engine& engine, std::string& why);
     // Hands the pending events to the engine; false once the window has been closed.
     bool HandleEvents(Engine& engine);
 
