@@ -257,6 +257,13 @@ void BM_EngineWorldDrawOrder(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(renderer->WorldDrawOrder());
 }
 
+// A frame's updates without drawing (what a headless run does every frame): canvas layout and
+// the UI's pointer handling over the same world.
+void BM_EngineStepWithoutDrawing(benchmark::State& state) {
+    EngineFrame frame(MakeScene());
+    for (auto _ : state) frame.h->Step();
+}
+
 void BM_EngineFrameWithUpdates(benchmark::State& state) {
     EngineFrame frame(MakeScene());
     Renderer* renderer = Renderer::Current();
@@ -271,6 +278,7 @@ void BM_EngineFrameWithUpdates(benchmark::State& state) {
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EngineWorldDrawOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStepWithoutDrawing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrameWithUpdates)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

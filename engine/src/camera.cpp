@@ -1,9 +1,11 @@
 #include "engine/camera.h"
 
+#include "engine/canvas.h"
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "engine/transform.h"
+#include "engine/ui_rect.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -69,6 +71,16 @@ bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error) {
     if (!o) {
         error = "there is no object '" + std::string(path) + "'";
         return false;
+    }
+    // UI elements are placed in screen pixels already: aim at the middle of their rectangle.
+    if (RootCanvasOf(*o)) {
+        Vec3 corners[4];
+        if (const UIRect* r = o->GetComponent<UIRect>())
+            r->WorldCorners(corners);
+        else
+            corners[0] = corners[2] = o->GetTransform().Position();
+        out = ((corners[0] + corners[2]) * 0.5f).XY();
+        return true;
     }
     Camera* camera = Camera::Main();
     if (!camera) {

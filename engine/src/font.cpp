@@ -67,6 +67,8 @@ const FontFace* Fonts::Face(const fs::path& file, int pixelSize, FontStyle style
     Key key{path, pixelSize, style};
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();
+    // A window dragged through many sizes asks for many pixel sizes: keep the set bounded.
+    if (faces_.size() >= kMaxFaces) faces_.clear();
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
     if (!f) {
         if (broken_.insert(path).second)

@@ -67,6 +67,9 @@ bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* err
     int w = 0, h = 0;
     window_->DrawableSize(w, h);
     engine_.GetDevice().SetScreenSize(w, h);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_->Sdl()), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        engine_.GetDevice().SetScreenDpi(dpi);
     log::Info(std::string("Drawing with the ") + info.name + " renderer" +
               (vsync_ ? " (vertical sync)" : ""));
     return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
 #include "engine/testing.h"
@@ -324,6 +325,28 @@ TEST(UIDrag, AReceiverDestroyedDuringItsEventIsNotCalledAgain) {
     pointer.Move(kCentre + Vec2{80, 0});
     pointer.Release(kCentre + Vec2{80, 0});
     EXPECT_EQ(events, (std::vector<std::string>{"Handle begin", "Handle drag"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIClick, TappingAUIElementByNameAimsAtTheMiddleOfItsRectangle) {
+    engine::testing::Harness h;
+    // The pivot at the lower-left corner: the middle is 50 to the right of and 25 above the position.
+    std::string button =
+        R"({"name": "Go", "components": [{"type": "UIRect", "pivot": [0, 0], "size": [100, 50]},
+                              {"type": "UIImage"}, {"type": "UIButton"}]})";
+    ASSERT_NE(h.Spawn(uitest::Canvas(button)), nullptr);
+    int clicks = 0;
+    h.Find("Canvas/Go")->GetComponent<engine::UIButton>()->onClick.AddListener([&] { ++clicks; });
+    h.Step();
+    engine::Vec2 at;
+    std::string error;
+    ASSERT_TRUE(engine::ObjectScreenPoint("Canvas/Go", at, error)) << error;  // no camera needed
+    EXPECT_EQ(at, (Vec2{590, 985}));
+    ASSERT_TRUE(engine::testing::TapObject(h, "Canvas/Go"));
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ class Camera : public Component {
     Ray ScreenPointToRay(Vec3 screen) const;
 };
 
-// The screen point of a named object (World::FindObject path) seen through the main camera.
-// False with the reason in `error` when there is no such object or no main camera.
+// The screen point of a named object (World::FindObject path) seen through the main camera; for
+// a UI element on a canvas, the middle of its rectangle. False with the reason in `error` when
+// there is no such object or (for an object of the world) no main camera.
 bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error);
 
 }  // namespace engine

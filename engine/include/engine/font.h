@@ -42,7 +42,8 @@ class Fonts {
     Fonts& operator=(const Fonts&) = delete;
 
     // The face of `file` (empty: the default font) at a pixel size (at least 1). Null when the file
-    // cannot be opened; that is reported once per file and the default font is used instead.
+    // cannot be opened; that is reported once per file and the default font is used instead. The
+    // face stays valid until the next call (many sizes may close the ones opened before).
     const FontFace* Face(const std::filesystem::path& file, int pixelSize,
                          FontStyle style = FontStyle::Normal);
     const std::filesystem::path& DefaultFile() const { return default_; }
@@ -52,6 +53,7 @@ class Fonts {
 
   private:
     using Key = std::tuple<std::string, int, FontStyle>;
+    static constexpr size_t kMaxFaces = 64;
     std::filesystem::path default_;
     std::map<Key, std::unique_ptr<FontFace>> faces_;
     std::set<std::string> broken_;
