@@ -1,5 +1,7 @@
 #include "engine/ui_graphic.h"
 
+#include <cmath>
+
 #include "engine/reflect.h"
 #include "engine/sprite.h"
 #include "engine/transform.h"
@@ -52,12 +54,46 @@ void UIImage::DrawnArea(Rect2& rect, Rect2& uv) const {
     uv.width = fill;
 }
 
+namespace {
+
+// One axis of a shifted picture: the parts of [start, start + length) after wrapping into 0..1,
+// each as (where it starts in the picture, how long it is, where it starts in the span).
+struct Piece {
+    float from, length, at;
+};
+int WrapPieces(float start, float length, Piece out[2]) {
+    float from = start - std::floor(start);
+    float first = std::min(length, 1 - from);
+    out[0] = {from, first, 0};
+    if (first >= length - 1e-6f) return 1;
+    out[1] = {0, length - first, first};
+    return 2;
+}
+
+}  // namespace
+
 void UIImage::Paint(Painter& painter, float alpha, float /*canvasScale*/) {
     Rect2 rect, uv;
     DrawnArea(rect, uv);
     if (rect.width <= 0 || rect.height <= 0) return;
-    painter.DrawSprite(sprite.get(), rect, Affine2::FromMatrix(GetTransform().LocalToWorld()),
-                       DrawColor(alpha), uv);
+    Affine2 toScreen = Affine2::FromMatrix(GetTransform().LocalToWorld());
+    Color c = DrawColor(alpha);
+    if (textureOffset == Vec2{} || !sprite) {
+        painter.DrawSprite(sprite.get(), rect, toScreen, c, uv);
+        return;
+    }
+    // A shifted picture wraps around: up to four pieces, each a part of the picture in a part of the
+    // rectangle.
+    Piece xs[2], ys[2];
+    int nx = WrapPieces(uv.x + textureOffset.x, uv.width, xs);
+    int ny = WrapPieces(uv.y + textureOffset.y, uv.height, ys);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            Rect2 part{rect.x + rect.width * xs[i].at / uv.width, rect.y + rect.height * ys[j].at / uv.height,
+                       rect.width * xs[i].length / uv.width, rect.height * ys[j].length / uv.height};
+            painter.DrawSprite(sprite.get(), part, toScreen, c,
+                               {xs[i].from, ys[j].from, xs[i].length, ys[j].length});
+        }
 }
 
 static void SetAlphaOp(UIGraphic& g, float a) {
@@ -78,6 +114,7 @@ static TypeRegistration<UIImage> imageType("UIImage", [](auto& t) {
     t.Field("sprite", &UIImage::sprite);
     t.Field("fillAmount", &UIImage::fillAmount);
     t.Field("preserveAspect", &UIImage::preserveAspect);
+    t.Field("textureOffset", &UIImage::textureOffset);
     t.Op("SetFillAmount", &SetFillOp);
     t.Op("SetNativeSize", &UIImage::SetNativeSize);
 });

@@ -220,6 +220,22 @@ TEST(UIDrawing, SvgAndPngSpritesAreRasterisedAndDrawn) {
     h.Step();
     EXPECT_TRUE(Near(Pixel(200, 480), {0.5f, 0, 0}));
 
+    // Shifted by half its width, the picture wraps around: green on the left, red on the right.
+    h.Find("Canvas/Pic")->GetComponent<engine::UIImage>()->color = kWhite;
+    h.Find("Canvas/Pic")->GetComponent<engine::UIImage>()->textureOffset = {0.5f, 0};
+    h.Step();
+    EXPECT_TRUE(Near(Pixel(200, 480), kGreen));
+    EXPECT_TRUE(Near(Pixel(340, 480), kRed));
+    h.Find("Canvas/Pic")->GetComponent<engine::UIImage>()->textureOffset = {3.25f,
+                                                                            0.4f};  // whole turns do nothing
+    h.Step();
+    EXPECT_TRUE(Near(Pixel(190, 480), kRed));    // a quarter in: still the red half
+    EXPECT_TRUE(Near(Pixel(260, 480), kGreen));  // the middle third: green
+    EXPECT_TRUE(Near(Pixel(350, 480), kRed));    // the last quarter: red again
+    EXPECT_TRUE(Near(Pixel(260, 570), kGreen));  // and the shift up leaves the rectangle covered
+    h.Find("Canvas/Pic")->GetComponent<engine::UIImage>()->textureOffset = {0, 0};
+    h.Find("Canvas/Pic")->GetComponent<engine::UIImage>()->color = {0.5f, 1, 1};
+
     // A screenshot is a PNG of the frame; drawn as a sprite it shows the same picture again.
     std::filesystem::path shot = content.Path() / "sprites" / "shot.png";
     std::string error;

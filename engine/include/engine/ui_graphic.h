@@ -4,7 +4,7 @@
 //
 // Content:
 //   { "type": "UIImage", "sprite": "sprites/panel.svg", "color": [1, 1, 1, 0.5], "fillAmount": 1,
-//     "preserveAspect": false, "acceptsPointer": true }
+//     "preserveAspect": false, "textureOffset": [0, 0], "acceptsPointer": true }
 // An image without a sprite is a plain rectangle of its colour.
 
 #include <memory>
@@ -45,6 +45,9 @@ class UIImage : public UIGraphic {
     std::shared_ptr<Sprite> sprite;
     float fillAmount = 1;  // the part of the picture shown, from the left
     bool preserveAspect = false;
+    // Shifts the picture inside the image (fractions of its size); it repeats, so that a scrolling
+    // background can move its offset on and on.
+    Vec2 textureOffset{0, 0};
 
     void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
     void SetFillAmount(float f) { fillAmount = Clamp01(f); }
