@@ -6,7 +6,7 @@ namespace app {
 
 std::string Usage() {
     return "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--scene NAME]\n"
-           "               [--script FILE] [--frames N] [--offline] [--help]\n"
+           "               [--script FILE] [--frames N] [--offline] [--font FILE] [--help]\n"
            "       trinkit prefs list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]\n"
            "\n"
            "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
@@ -16,7 +16,9 @@ std::string Usage() {
            "  --scene NAME    the first scene of a development run\n"
            "  --script FILE   play an input script; the run ends with it\n"
            "  --frames N      end a headless run after N frames\n"
-           "  --offline       run as if the device had no network\n";
+           "  --offline       run as if the device had no network\n"
+           "  --font FILE     the TrueType font for texts (default: the system's DejaVu Sans;\n"
+           "                  the TRINKIT_FONT environment variable does the same)\n";
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -56,6 +58,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--font") {
+            if (auto v = value(a)) o.font = *v;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--scene") {

@@ -16,6 +16,7 @@ struct Options {
     std::string scene;                 // empty: the default first scene
     std::filesystem::path script;
     std::optional<long long> frames;
+    std::filesystem::path font;        // a TrueType font file for texts
     bool offline = false;              // the network reads as unreachable
     bool help = false;
 

@@ -108,6 +108,12 @@ int RunGame(const Options& options) {
         std::cerr << "trinkit: the content folder " << options.contentDir << " does not exist\n";
         return 2;
     }
+    fs::path font = options.font;
+    if (const char* env = std::getenv("TRINKIT_FONT"); font.empty() && env && *env) font = env;
+    if (!font.empty() && !fs::is_regular_file(font)) {
+        std::cerr << "trinkit: the font file " << font << " does not exist\n";
+        return 2;
+    }
 
     engine::log::OpenFile((dataDir / "trinkit.log").string());
     engine::EngineSettings settings;
@@ -115,7 +121,7 @@ int RunGame(const Options& options) {
     if (!options.contentDir.empty()) settings.contentDirs.push_back(options.contentDir);
     settings.contentDirs.push_back(BuiltInContentDir());
     settings.devRun = options.dev;
-    if (const char* font = std::getenv("TRINKIT_FONT"); font && *font) settings.fontFile = font;
+    settings.fontFile = font;
 
     // A window when there is a display and none was declined; otherwise headless, saying why.
     std::unique_ptr<engine::GameWindow> window;

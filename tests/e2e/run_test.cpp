@@ -67,6 +67,7 @@ TEST(Trinkit, WrongCommandLinesAndScriptsSayWhatIsWrong) {
         {"--headless --script " + Quote(dir.Write("b.txt", "# ok\n\nwait soon\n")) + dd, 2,
          "line 3: wait needs a number of seconds (usage: wait SECONDS)"},
         {"--headless --script " + Quote(dir.Path() / "none.txt") + dd, 2, "cannot read the script"},
+        {"--headless --font " + Quote(dir.Path() / "none.ttf") + dd, 2, "the font file"},
     };
     for (const auto& c : cases) {
         Result r = RunTk(c.args);
