@@ -1,0 +1,12 @@
+#pragma once
+// The music tracks and sound effects the game plays, each picked by id from the audio manager's maps.
+
+#include <cstdint>
+
+namespace game {
+
+enum class MusicId : int32_t { None = -1, Home = 0, Win = 1, Lose = 2 };
+
+enum class SoundId : int32_t { None = -1, ClickButton = 0, ClickItem = 1, Popup = 2, False = 3, True = 4 };
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "game/core/scene/scene_transition.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+
+namespace game {
+
+void SceneTransition::Initialize() {
+    if (!animator) {
+        engine::log::Error("The scene transition of '" + Owner().HierarchyPath() + "' has no animator");
+        return;
+    }
+    // A later clip of the same name replaces an earlier one.
+    for (const engine::AnimationClip& clip : animator->Clips()) {
+        if (clip.name == CloseClip) waitClose.emplace(clip.Length());
+        if (clip.name == OpenClip) waitOpen.emplace(clip.Length());
+    }
+}
+
+engine::RoutineHandle SceneTransition::Close(std::function<void()> onComplete) {
+    isCloseComplete = false;
+    Owner().SetActive(true);
+    return StartRoutine(CloseRoutine(std::move(onComplete)));
+}
+
+engine::RoutineHandle SceneTransition::Open(std::function<void()> onComplete) {
+    return StartRoutine(OpenRoutine(std::move(onComplete)));
+}
+
+engine::Routine SceneTransition::PlayState(const char* state, std::optional<engine::WaitSeconds> wait) {
+    if (animator)
+        animator->Play(state);
+    else
+        engine::log::Error("The scene transition of '" + Owner().HierarchyPath() + "' has no animator");
+    if (wait)
+        co_await *wait;
+    else
+        co_await engine::NextFrame();
+}
+
+engine::Routine SceneTransition::CloseRoutine(std::function<void()> onComplete) {
+    co_await PlayState("Close", waitClose);
+    isCloseComplete = true;
+    if (onComplete) onComplete();
+}
+
+engine::Routine SceneTransition::OpenRoutine(std::function<void()> onComplete) {
+    co_await PlayState("Open", waitOpen);
+    if (onComplete) onComplete();
+    Owner().SetActive(false);
+}
+
+static engine::TypeRegistration<SceneTransition> registration("SceneTransition", [](auto& t) {
+    t.Field("animator", &SceneTransition::animator);
+    t.Op("Initialize", &SceneTransition::Initialize);
+});
+
+}  // namespace game

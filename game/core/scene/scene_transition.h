@@ -1,0 +1,41 @@
+#pragma once
+// The full-screen overlay that hides a scene switch: its "Close" animation covers the screen
+// before the old scene goes, its "Open" animation uncovers the new one, after which it hides.
+
+#include <functional>
+#include <optional>
+
+#include "engine/animation.h"
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace game {
+
+class SceneTransition : public engine::Component {
+  public:
+    static constexpr const char* CloseClip = "scene_transition_close";
+    static constexpr const char* OpenClip = "scene_transition_open";
+
+    engine::Ref<engine::Animator> animator;
+
+    // Takes the waits from the lengths of the controller's close and open clips.
+    void Initialize();
+    // Shows the overlay and plays "Close"; the handle names the running close.
+    engine::RoutineHandle Close(std::function<void()> onComplete);
+    // Plays "Open", runs onComplete, then hides the overlay.
+    engine::RoutineHandle Open(std::function<void()> onComplete);
+    bool IsCloseComplete() const { return isCloseComplete; }
+
+  private:
+    engine::Routine CloseRoutine(std::function<void()> onComplete);
+    engine::Routine OpenRoutine(std::function<void()> onComplete);
+    engine::Routine PlayState(const char* state, std::optional<engine::WaitSeconds> wait);
+
+    bool isCloseComplete = true;
+    // Empty while the clip is missing: the animation then ends a frame after it starts.
+    std::optional<engine::WaitSeconds> waitClose;
+    std::optional<engine::WaitSeconds> waitOpen;
+};
+
+}  // namespace game
