@@ -276,7 +276,9 @@ TEST(ColorUtils, ColoursAreBrightUnlikeTheirNeighbourAndRepeatableFromTheSeed) {
             EXPECT_GE(std::max({c.r, c.g, c.b}), 220.0f / 255.0f - 1e-6f);
             EXPECT_EQ(c.a, 1);
             // Each colour is checked against the earlier ones in order, so the last check always holds.
-            if (i > 0) EXPECT_GE(ColorUtils::ColorSimilarity(c, colors[i - 1]), 0.2f - 1e-6f);
+            if (i > 0) {
+                EXPECT_GE(ColorUtils::ColorSimilarity(c, colors[i - 1]), 0.2f - 1e-6f);
+            }
         }
         Random::SetSeed(7);
         EXPECT_EQ(ColorUtils::GenerateColors(n), colors);
