@@ -1,0 +1,18 @@
+#include "game/ui/animation_group/animation_base.h"
+
+#include <string>
+
+#include "engine/log.h"
+
+namespace game {
+
+void AnimationBase::ReportMissing(const char* what) {
+    engine::log::Error(std::string("The animation element has no ") + what);
+}
+
+static engine::TypeRegistration<AnimationBase> registration("AnimationBase", [](auto& t) {
+    t.Field("interval", &AnimationBase::interval);
+    t.Field("duration", &AnimationBase::duration);
+});
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "game/ui/base/panel_base.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+static engine::TypeRegistration<PanelBase> registration("PanelBase", [](auto& t) { t.Abstract(); });
+
+}  // namespace game

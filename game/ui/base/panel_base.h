@@ -1,0 +1,13 @@
+#pragma once
+// The base of a screen's main panel (the home panel, the in-game panel).
+
+#include "engine/component.h"
+
+namespace game {
+
+class PanelBase : public engine::Component {
+  protected:
+    PanelBase() = default;
+};
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "game/ui/base/popup_with_close_animation.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+static engine::TypeRegistration<PopupWithCloseAnimation> registration("PopupWithCloseAnimation", [](auto& t) {
+    t.template Base<PopupBase>();
+    t.Abstract();
+    t.Field("closeAnimationGroup", &PopupWithCloseAnimation::closeAnimationGroup);
+});
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#include "game/ui/base/ui_manager.h"
+
+#include <string>
+
+#include "engine/content.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/resources.h"
+#include "engine/transform.h"
+
+namespace game {
+
+void UIManager::EnablePanel() {
+    --panelDisableCount;
+    ShowPanel();
+}
+
+void UIManager::DisablePanel() {
+    ++panelDisableCount;
+    ShowPanel();
+}
+
+void UIManager::ShowPanel() {
+    if (panel) panel->Owner().SetActive(panelDisableCount < 1);
+    else engine::log::Error("The UI manager has no panel");
+}
+
+void UIManager::EnableBlocker() {
+    ++blockCount;
+    ShowBlocker();
+}
+
+void UIManager::DisableBlocker() {
+    --blockCount;
+    ShowBlocker();
+}
+
+void UIManager::ShowBlocker() {
+    if (blocker) blocker->SetActive(blockCount > 0);
+    else engine::log::Error("The UI manager has no blocker");
+}
+
+PopupBase* UIManager::Instantiated(PopupId id) const {
+    auto it = popupById.find(id);
+    return it == popupById.end() ? nullptr : it->second.Get();
+}
+
+bool UIManager::IsPopupInstantiated(PopupId id) const {
+    return Instantiated(id) != nullptr;
+}
+
+bool UIManager::IsPopupOpen(PopupId id) const {
+    PopupBase* popup = Instantiated(id);
+    return popup && popup->IsOpen();
+}
+
+PopupBase* UIManager::Popup(PopupId id) const {
+    if (IsPopupOpen(id)) return Instantiated(id);
+    engine::log::Error("Need to open popup first: " + engine::EnumName(id));
+    return nullptr;
+}
+
+PopupBase* UIManager::Load(PopupId id) {
+    std::string path = "Popup" + engine::EnumName(id);
+    if (!popupParent) {
+        engine::log::Error("The UI manager has no popup parent to open " + path + " under");
+        return nullptr;
+    }
+    auto definition = engine::Engine::Current().GetResources().LoadResource<engine::Template>(path);
+    if (!definition) {
+        engine::log::Error("The popup " + path + " could not be loaded");
+        return nullptr;
+    }
+    if (!definition->Root().GetComponent<PopupBase>()) {
+        engine::log::Error("The popup " + path + " has no popup component at its root");
+        return nullptr;
+    }
+    engine::SceneObject* copy = engine::Instantiate(*definition, &popupParent->GetTransform());
+    PopupBase* popup = copy->GetComponent<PopupBase>();
+    popupById[id] = popup;
+    return popup;
+}
+
+void UIManager::OpenPopup(PopupId id, const std::any& args) {
+    PopupBase* popup = Instantiated(id);
+    if (!popup) popup = Load(id);
+    if (popup) popup->Open(args);
+}
+
+static engine::EnumRegistration<PopupId> popupIdEnum("PopupId", {{"None", -1},
+                                                                 {"Win", 0},
+                                                                 {"Lose", 1},
+                                                                 {"Chapters", 2},
+                                                                 {"Settings", 3},
+                                                                 {"CollectItem", 4},
+                                                                 {"LevelTitle", 5},
+                                                                 {"Hint", 6},
+                                                                 {"ConfirmBackHome", 7},
+                                                                 {"Internet", 8}});
+
+static engine::TypeRegistration<UIManager> registration("UIManager", [](auto& t) {
+    t.Field("panel", &UIManager::panel);
+    t.Field("popupParent", &UIManager::popupParent);
+    t.Field("blocker", &UIManager::blocker);
+    t.Op("EnablePanel", &UIManager::EnablePanel);
+    t.Op("DisablePanel", &UIManager::DisablePanel);
+    t.Op("OnPopupOpen", &UIManager::OnPopupOpen);
+    t.Op("OnPopupClose", &UIManager::OnPopupClose);
+    t.Op("EnableBlocker", &UIManager::EnableBlocker);
+    t.Op("DisableBlocker", &UIManager::DisableBlocker);
+});
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+// The UI of one screen: its main panel, a full-screen input blocker and the popups. Popups are
+// loaded from the resources on first use, placed under the popup parent and kept (hidden) for
+// the rest of the scene. Each scene brings its own manager, so the registry starts empty there.
+
+#include <any>
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/object.h"
+#include "engine/scene_object.h"
+#include "engine/ui_rect.h"
+#include "game/common/singleton/singleton_component.h"
+#include "game/ui/base/panel_base.h"
+#include "game/ui/base/popup_base.h"
+#include "game/ui/base/popup_id.h"
+
+namespace game {
+
+class UIManager : public SingletonComponent<UIManager> {
+  public:
+    engine::Ref<PanelBase> panel;
+    engine::Ref<engine::UIRect> popupParent;
+    engine::Ref<engine::SceneObject> blocker;
+
+    bool HasOpenPopup() const { return popupOpenCount > 0; }
+    int32_t PopupOpenCount() const { return popupOpenCount; }
+
+    PanelBase* Panel() const { return panel.Get(); }
+    // The panel when it is a T; null otherwise (not an error).
+    template <class T>
+    T* Panel() const {
+        return dynamic_cast<T*>(panel.Get());
+    }
+    // The panel is shown while the nesting count of hide requests is 0 or less.
+    void EnablePanel();
+    void DisablePanel();
+
+    bool IsPopupInstantiated(PopupId id) const;
+    bool IsPopupOpen(PopupId id) const;
+    // The open popup, or null with the error "Need to open popup first: <id>".
+    PopupBase* Popup(PopupId id) const;
+    // Loads the popup on first use in this scene, then opens it with `args` (opening an open popup
+    // opens and counts it again).
+    void OpenPopup(PopupId id, const std::any& args = {});
+
+    void OnPopupOpen() { ++popupOpenCount; }
+    void OnPopupClose() { --popupOpenCount; }
+    // The blocker is shown while the nesting count of requests is above 0.
+    void EnableBlocker();
+    void DisableBlocker();
+
+  private:
+    friend class PopupBase;  // keeps popupOpenCount with each open and close
+    // The panel and the blocker shown or hidden by their counts.
+    void ShowPanel();
+    void ShowBlocker();
+    PopupBase* Instantiated(PopupId id) const;
+    PopupBase* Load(PopupId id);
+
+    int32_t blockCount = 0;
+    int32_t popupOpenCount = 0;
+    int32_t panelDisableCount = 0;
+    // Owns nothing: the popups belong to the scene, and a destroyed one reads as absent.
+    std::unordered_map<PopupId, engine::Ref<PopupBase>> popupById;
+};
+
+}  // namespace game

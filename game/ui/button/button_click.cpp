@@ -1,0 +1,43 @@
+#include "game/ui/button/button_click.h"
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "game/core/audio/audio_manager.h"
+
+namespace game {
+
+void ButtonClick::OnValidate() {
+    if (!rt) rt = GetComponent<engine::UIRect>();
+}
+
+void ButtonClick::OnClick() {
+    if (playSound) AudioManager::Instance()->PlaySound(SoundId::ClickButton);
+    if (playAnimation) Press();
+}
+
+void ButtonClick::Press() {
+    if (!tween.IsActive()) {
+        if (!config || !rt) {
+            engine::log::Error("The click feedback of '" + Owner().HierarchyPath() + "' has no " +
+                               (config ? "rectangle" : "config"));
+            return;
+        }
+        // Kept after its end, so that it can be restarted; it starts from the scale of this first click.
+        tween = engine::TweenLocalScale(rt->GetTransform(), config->Scale, config->Duration)
+                    .SetEase(config->Curve)
+                    .SetAutoKill(false);
+    }
+    tween.Restart();
+}
+
+static engine::TypeRegistration<ButtonClick> registration("ButtonClick", [](auto& t) {
+    t.Field("playSound", &ButtonClick::playSound);
+    t.Field("playAnimation", &ButtonClick::playAnimation);
+    t.Field("rt", &ButtonClick::rt);
+    t.Field("config", &ButtonClick::config);
+    t.Op("OnClick", &ButtonClick::OnClick);
+});
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#include "game/ui/button/button_click_config.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+
+namespace game {
+
+namespace {
+void HoldInRange(float& value, const char* name, const std::string& path) {
+    float held = std::clamp(value, ButtonClickConfig::MinValue, ButtonClickConfig::MaxValue);
+    if (held == value) return;
+    engine::log::Warning(std::string("ButtonClickConfig ") + path + ": " + name + " " +
+                         std::to_string(value) + " is outside 0.01 to 1; using " + std::to_string(held));
+    value = held;
+}
+}  // namespace
+
+void ButtonClickConfig::AfterRead() {
+    HoldInRange(Duration, "Duration", Path());
+    HoldInRange(Scale, "Scale", Path());
+}
+
+static engine::TypeRegistration<ButtonClickConfig> registration("ButtonClickConfig", [](auto& t) {
+    t.Field("Duration", &ButtonClickConfig::Duration);
+    t.Field("Scale", &ButtonClickConfig::Scale);
+    t.Field("Curve", &ButtonClickConfig::Curve);
+    t.AfterRead(&ButtonClickConfig::AfterRead);
+});
+
+}  // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+// The picture of a collectable item as the collect-item popup shows it.
+
+#include <memory>
+
+#include "engine/math.h"
+#include "engine/sprite.h"
+
+namespace game {
+
+struct ItemConfig {
+    std::shared_ptr<engine::Sprite> sprite;
+    engine::Quat rotation;
+};
+
+}  // namespace game

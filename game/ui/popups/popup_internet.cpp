@@ -1,0 +1,10 @@
+#include "game/ui/popups/popup_internet.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+static engine::TypeRegistration<PopupInternet> registration("PopupInternet",
+                                                            [](auto& t) { t.template Base<PopupBase>(); });
+
+}  // namespace game
