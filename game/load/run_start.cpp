@@ -1,17 +1,36 @@
 #include "game/load/run_start.h"
 
+#include "engine/content.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/scene_object.h"
+#include "game/core/audio/audio_manager.h"
 #include "game/core/data/data_manager.h"
+#include "game/core/vibration/vibration_manager.h"
 
 namespace game {
 
+namespace {
+constexpr const char* kCoreTemplate = "templates/Core.json";
+}
+
 void BeforeFirstScene(const RunStart& start) {
-    // The boot routine loads the record in a normal run; a development run may start in any scene,
-    // so it loads the record first, on a manager that lives for the whole run.
-    if (start.devRun) {
-        DataManager* data = DataManager::Instance();
-        engine::KeepAcrossSceneLoads(&data->Owner());
-        data->LoadData();
+    // The boot places the long-lived managers and loads the record in a normal run; a development
+    // run may start in any scene, so it places the core with its configured managers first.
+    if (!start.devRun) return;
+    auto core = engine::Engine::Current().GetResources().Load<engine::Template>(kCoreTemplate);
+    if (core)
+        engine::KeepAcrossSceneLoads(engine::Instantiate(*core));
+    else
+        engine::log::Error(std::string("The core template ") + kCoreTemplate + " could not be placed");
+    DataManager* data = DataManager::Instance();
+    engine::KeepAcrossSceneLoads(&data->Owner());
+    data->LoadData();
+    // What the boot does right after loading the record.
+    if (core) {
+        AudioManager::Instance()->ToggleAudioSource();
+        VibrationManager::Instance().ToggleVibration();
     }
 }
 
