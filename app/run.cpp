@@ -10,6 +10,7 @@
 #include "app/window_loop.h"
 #include "engine/files.h"
 #include "engine/device.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/kv_store.h"
 #include "engine/log.h"
@@ -136,6 +137,8 @@ int RunGame(const Options& options) {
     {
         engine::Engine engine(settings);
         if (options.offline) engine.GetDevice().SetNetworkOverride(false);
+        // Nobody reads what a silent output played in a run of the game.
+        if (auto* audio = engine::AudioSystem::Current()) audio->SetRecording(false);
         engine::GameWindow* shown = nullptr;  // the renderer keeps the window
         if (window) {
             std::string why;

@@ -55,6 +55,7 @@ class Screen {
 // themselves allocate (the frames are not counted).
 void MeasureClicks(benchmark::State& state, bool playSound) {
     Screen screen;
+    engine::AudioSystem::Current()->SetRecording(false);
     UIButton& button = screen.Button(playSound);
     button.Click();  // the first click makes the press tween
     screen.h.Step();
@@ -76,8 +77,8 @@ void BM_ButtonClickPressOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ButtonClickPressOnly);
 
-// With the click sound: the headless audio output keeps a line per sound played (tests read
-// those lines), which allocates; a window's mixer output does not keep them.
+// With the click sound, played as in a game run: the headless output's record of what it played
+// is for tests and is switched off here, as a window's mixer output keeps none.
 void BM_ButtonClickWithSound(benchmark::State& state) {
     MeasureClicks(state, true);
 }

@@ -34,7 +34,7 @@ double AudioSystem::Now() const {
 
 void AudioSystem::Record(AudioEvent::Kind kind, const AudioSource& s, const AudioClip* clip, bool loop,
                          float volume) {
-    if (output_) return;
+    if (output_ || !recording_) return;
     recorded_.push_back(
         {kind, s.Owner().HierarchyPath(), clip ? clip->Path() : std::string(), loop, volume, Now()});
 }

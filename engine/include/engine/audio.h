@@ -98,6 +98,8 @@ class AudioSystem final : public EngineSystem {
     // Everything played since start, when the output is silent; empty with the mixer.
     const std::vector<AudioEvent>& Recorded() const { return recorded_; }
     void ClearRecorded() { recorded_.clear(); }
+    // Recording is on unless switched off (a run that nobody reads it in switches it off).
+    void SetRecording(bool on) { recording_ = on; }
     bool IsSilent() const { return output_ == nullptr; }
 
   private:
@@ -111,6 +113,7 @@ class AudioSystem final : public EngineSystem {
     Engine& engine_;
     std::unique_ptr<Output> output_;
     std::vector<AudioEvent> recorded_;
+    bool recording_ = true;
 };
 
 // The SDL_mixer output; null (with a warning) when no audio device can be opened.
