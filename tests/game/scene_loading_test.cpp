@@ -240,6 +240,16 @@ TEST_F(SceneLoadingTest, OpenRunsItsActionAfterTheClipAndThenHides) {
     EXPECT_TRUE(activeAtAction);
 }
 
+TEST_F(SceneLoadingTest, OpeningAHiddenOverlayIsOverAtOnce) {
+    Start("Home");
+    ASSERT_FALSE(overlay->ActiveSelf());  // never closed, as in a run that starts in any scene
+    bool done = false;
+    manager->OpenAnimation([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(overlay->ActiveSelf());
+    EXPECT_EQ(h->Log().Count(LogLevel::Error), 0);
+}
+
 class SceneLoadingWithoutClipsTest : public SceneLoadingTest {
   protected:
     SceneLoadingWithoutClipsTest()

@@ -27,6 +27,12 @@ engine::RoutineHandle SceneTransition::Close(std::function<void()> onComplete) {
 }
 
 engine::RoutineHandle SceneTransition::Open(std::function<void()> onComplete) {
+    // A hidden overlay covers nothing (a development run that starts in a scene of its choice
+    // never closed it): there is nothing to uncover, so the opening is over at once.
+    if (!Owner().ActiveInHierarchy()) {
+        if (onComplete) onComplete();
+        return {};
+    }
     return StartRoutine(OpenRoutine(std::move(onComplete)));
 }
 
