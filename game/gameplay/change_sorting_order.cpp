@@ -1,0 +1,28 @@
+#include "game/gameplay/change_sorting_order.h"
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+
+namespace game {
+
+void ChangeSortingOrder::Change() {
+    engine::SpriteRenderer* sr = spriteRenderer.Get();
+    if (!sr) {
+        engine::log::Error("ChangeSortingOrder '" + Name() + "' has no sprite renderer");
+        return;
+    }
+    sr->SetSortingOrder(sortOrder);
+}
+
+void ChangeSortingOrder::OnValidate() {
+    if (!spriteRenderer) spriteRenderer = GetComponent<engine::SpriteRenderer>();
+}
+
+static engine::TypeRegistration<ChangeSortingOrder> registration("ChangeSortingOrder", [](auto& t) {
+    t.Field("sortOrder", &ChangeSortingOrder::sortOrder);
+    t.Field("spriteRenderer", &ChangeSortingOrder::spriteRenderer);
+    t.Op("Change", &ChangeSortingOrder::Change);
+});
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+// Sets a sprite renderer's sorting order on request, which also changes what the pointer picks.
+
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/sprite.h"
+
+namespace game {
+
+class ChangeSortingOrder : public engine::Component {
+public:
+    int32_t sortOrder = 0;
+    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+
+    void Change();
+    void OnValidate() override;
+};
+
+}  // namespace game

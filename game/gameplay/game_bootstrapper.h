@@ -1,0 +1,21 @@
+#pragma once
+// The game scene's start: music and the opening transition, then the level, one step a frame.
+
+#include "engine/component.h"
+#include "engine/routine.h"
+
+namespace game {
+
+class LevelManager;
+
+class GameBootstrapper : public engine::Component {
+public:
+    engine::Ref<LevelManager> levelManager;
+
+    void OnStart() override;
+
+private:
+    engine::Routine Start();
+};
+
+}  // namespace game

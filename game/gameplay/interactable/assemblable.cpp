@@ -1,0 +1,32 @@
+#include "game/gameplay/interactable/assemblable.h"
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+
+namespace game {
+
+void Assemblable::OnAssemble() {
+    amount += 1;
+    if (amount == componentAmount) onComplete.Invoke();
+}
+
+void AssemblableComponent::OnEnable() {
+    Assemblable* a = assemblable.Get();
+    if (!a) {
+        engine::log::Error("AssemblableComponent '" + Name() + "' belongs to no Assemblable");
+        return;
+    }
+    a->OnAssemble();
+}
+
+static engine::TypeRegistration<Assemblable> registration("Assemblable", [](auto& t) {
+    t.Field("componentAmount", &Assemblable::componentAmount);
+    t.Field("onComplete", &Assemblable::onComplete);
+    t.Op("OnAssemble", &Assemblable::OnAssemble);
+});
+
+static engine::TypeRegistration<AssemblableComponent> componentRegistration("AssemblableComponent", [](auto& t) {
+    t.Field("assemblable", &AssemblableComponent::assemblable);
+});
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// An item the player drags and drops: its collider is off while it is dragged, so that it never
+// hides the receiver under it. Sent back, it returns at once to where the drag began.
+
+#include <cstdint>
+
+#include "engine/callback_list.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/physics2d.h"
+#include "engine/sprite.h"
+#include "engine/transform.h"
+#include "game/gameplay/interactable/sorting.h"
+
+namespace game {
+
+class Draggable : public engine::Component, public IDraggable, public ISorting {
+public:
+    int32_t id = 0;
+    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+    engine::CallbackList<> onBeginDrag;
+    engine::CallbackList<> onEndDrag;
+    engine::CallbackList<> onReachReceiver;
+
+    int32_t Id() const { return id; }
+    int32_t SortingOrder() const override { return SortingOrderOf(spriteRenderer); }
+    engine::Transform& MyTransform() const override;
+    engine::Vec3 OriginalPosition() const { return originalPosition; }
+
+    void OnBeginDrag() override;
+    void OnEndDrag() override;
+    void OnReachReceiver() { onReachReceiver.Invoke(); }
+
+    void OnCreate() override;
+    void OnValidate() override { FillSpriteRenderer(spriteRenderer, *this); }
+
+private:
+    void SwitchCollider(bool on);
+
+    engine::Vec3 originalPosition;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::Collider2D> myCollider;
+};
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "game/gameplay/interactable/multiple_receiver.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+
+namespace game {
+
+bool MultipleReceiver::Accepts(int32_t itemId) const { return std::find(ids.begin(), ids.end(), itemId) != ids.end(); }
+
+void MultipleReceiver::OnReceived(int32_t id) {
+    engine::log::Info("id " + std::to_string(id));
+    onReceived.Invoke(id);
+}
+
+static engine::TypeRegistration<MultipleReceiver> registration("MultipleReceiver", [](auto& t) {
+    t.Field("ids", &MultipleReceiver::ids);
+    t.Field("spriteRenderer", &MultipleReceiver::spriteRenderer);
+    t.Field("onReceived", &MultipleReceiver::onReceived);
+    t.Op("OnReceived", &MultipleReceiver::OnReceived);
+});
+
+}  // namespace game

@@ -1,0 +1,124 @@
+#include "game/gameplay/interactable/player.h"
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+#include "game/gameplay/interactable/clickable.h"
+#include "game/gameplay/interactable/draggable.h"
+#include "game/gameplay/interactable/multiple_receiver.h"
+#include "game/gameplay/interactable/receiver.h"
+#include "game/gameplay/interactable/sorting.h"
+
+namespace game {
+
+namespace {
+constexpr float kRayLength = 100;
+}
+
+Draggable* Player::DragTarget() const { return dragTarget.Get(); }
+
+void Player::OnUpdate() {
+    engine::Vec3 pointer = engine::input::PointerPosition();
+    if (engine::input::PrimaryPressed()) {
+        Press(pointer);
+    } else if (engine::input::PrimaryReleased()) {
+        if (isDragging) Release(pointer);
+    } else if (isDragging) {
+        Draggable* d = dragTarget.Get();
+        engine::Vec3 world;
+        if (d && PointerInWorld(pointer, world)) d->MyTransform().SetPosition(world + dragOffset);
+    }
+}
+
+void Player::Press(engine::Vec3 pointer) {
+    ISorting* top = GetTop(Raycast(pointer));
+    if (!top) return;
+    if (auto* clickable = dynamic_cast<Clickable*>(top)) {
+        clickable->OnClick();
+    } else if (auto* draggable = dynamic_cast<Draggable*>(top)) {
+        engine::Ref<Draggable> item(draggable);
+        isDragging = true;
+        dragTarget = item;
+        draggable->OnBeginDrag();
+        engine::Vec3 world;
+        if (item && PointerInWorld(pointer, world)) dragOffset = item->MyTransform().Position() - world;
+    }
+}
+
+void Player::Release(engine::Vec3 pointer) {
+    isDragging = false;
+    engine::Ref<Draggable> item = dragTarget;
+    dragTarget.Reset();
+    if (!item) return;
+    const int32_t itemId = item->Id();
+    for (ISorting* candidate : GetTops(Raycast(pointer))) {
+        if (!candidate) continue;
+        if (auto* receiver = dynamic_cast<Receiver*>(candidate)) {
+            if (!receiver->Accepts(itemId)) continue;
+            engine::Ref<Receiver> accepted(receiver);
+            item->OnReachReceiver();
+            if (accepted) accepted->OnReceived();
+            return;
+        }
+        if (auto* multiple = dynamic_cast<MultipleReceiver*>(candidate)) {
+            if (!multiple->Accepts(itemId)) continue;
+            engine::Ref<MultipleReceiver> accepted(multiple);
+            item->OnReachReceiver();
+            if (accepted) accepted->OnReceived(itemId);
+            return;
+        }
+    }
+    item->OnEndDrag();
+}
+
+bool Player::PointerInWorld(engine::Vec3 pointer, engine::Vec3& world) const {
+    const engine::Camera* camera = mainCamera.Get();
+    if (!camera) {
+        engine::log::Error("Player has no camera to see the pointer through");
+        return false;
+    }
+    world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0});
+    return true;
+}
+
+const std::vector<engine::RaycastHit2D>& Player::Raycast(engine::Vec3 mousePosition) {
+    hits.clear();
+    const engine::Camera* camera = mainCamera.Get();
+    if (!camera) {
+        engine::log::Error("Player has no camera to see the pointer through");
+        return hits;
+    }
+    engine::Ray ray = camera->ScreenPointToRay(mousePosition);
+    engine::RaycastAll(ray.origin.XY(), ray.direction.XY(), kRayLength, hits);
+    return hits;
+}
+
+ISorting* Player::GetTop(const std::vector<engine::RaycastHit2D>& found) const {
+    ISorting* chosen = nullptr;
+    for (const auto& hit : found) {
+        if (!hit.collider) continue;
+        auto* item = hit.collider->Owner().GetComponent<ISorting>();
+        if (item && (!chosen || item->SortingOrder() > chosen->SortingOrder())) chosen = item;
+    }
+    return chosen;
+}
+
+const std::vector<ISorting*>& Player::GetTops(const std::vector<engine::RaycastHit2D>& found) {
+    tops.clear();
+    for (const auto& hit : found) {
+        if (!hit.collider) continue;
+        candidates.clear();
+        for (const auto& c : hit.collider->Owner().Components())
+            if (auto* item = dynamic_cast<ISorting*>(c.get())) candidates.push_back(item);
+        if (candidates.empty()) continue;
+        if (tops.empty() || candidates.front()->SortingOrder() > tops.front()->SortingOrder()) tops.swap(candidates);
+    }
+    return tops;
+}
+
+static engine::TypeRegistration<Player> registration("Player", [](auto& t) {
+    t.Field("mainCamera", &Player::mainCamera);
+});
+
+}  // namespace game

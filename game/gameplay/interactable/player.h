@@ -1,0 +1,47 @@
+#pragma once
+// Turns the pointer into game actions, once per frame while it is switched on: a press picks
+// the topmost item under the pointer and taps it or starts dragging it, holding moves the
+// dragged item, a release drops it on a receiver that accepts it or sends it back. The pointer
+// is ignored while a popup is open. Ray casts happen only in the frames of a press or release.
+
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/physics2d.h"
+
+namespace game {
+
+class Draggable;
+class ISorting;
+
+class Player : public engine::Component {
+public:
+    engine::Ref<engine::Camera> mainCamera;
+
+    bool IsDragging() const { return isDragging; }
+    Draggable* DragTarget() const;
+
+    void OnUpdate() override;
+
+private:
+    void Press(engine::Vec3 pointer);
+    void Release(engine::Vec3 pointer);
+    const std::vector<engine::RaycastHit2D>& Raycast(engine::Vec3 mousePosition);
+    // The one item on top: the highest sorting order, the earliest hit among equals.
+    ISorting* GetTop(const std::vector<engine::RaycastHit2D>& hits) const;
+    // Every item component of the topmost hit object, in their order on the object.
+    const std::vector<ISorting*>& GetTops(const std::vector<engine::RaycastHit2D>& hits);
+    bool PointerInWorld(engine::Vec3 pointer, engine::Vec3& world) const;
+
+    bool isDragging = false;
+    engine::Vec3 dragOffset;
+    engine::Ref<Draggable> dragTarget;
+    // Kept between presses so that picking does not allocate.
+    std::vector<engine::RaycastHit2D> hits;
+    std::vector<ISorting*> tops;
+    std::vector<ISorting*> candidates;
+};
+
+}  // namespace game

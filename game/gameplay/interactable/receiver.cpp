@@ -1,0 +1,14 @@
+#include "game/gameplay/interactable/receiver.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+static engine::TypeRegistration<Receiver> registration("Receiver", [](auto& t) {
+    t.Field("id", &Receiver::id);
+    t.Field("spriteRenderer", &Receiver::spriteRenderer);
+    t.Field("onReceived", &Receiver::onReceived);
+    t.Op("OnReceived", &Receiver::OnReceived);
+});
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#include "game/gameplay/interactable/routine_host.h"
+
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+
+namespace game {
+
+RoutineHost& RoutineHost::Instance() {
+    if (!instance) instance = &engine::SceneObject::Create("RoutineHost")->AddComponent<RoutineHost>();
+    return *instance;
+}
+
+static engine::TypeRegistration<RoutineHost> registration("RoutineHost", nullptr);
+
+}  // namespace game

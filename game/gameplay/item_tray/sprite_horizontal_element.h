@@ -1,0 +1,35 @@
+#pragma once
+// One entry of the item bar: joins its group when its object becomes active and leaves it when
+// it becomes inactive.
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/sprite.h"
+#include "engine/transform.h"
+
+namespace game {
+
+class SpriteHorizontalGroup;
+
+class SpriteHorizontalElement : public engine::Component {
+public:
+    engine::Ref<SpriteHorizontalGroup> group;
+    engine::Ref<engine::Transform> myTransform;
+    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+
+    // The shown sprite's size at scale 1, times the element's local x scale (all three axes).
+    engine::Vec3 GetSize() const;
+    // Lays the row out again (joining the group if the element is missing from it).
+    void PresetLocalPositionX();
+    engine::Transform& MyTransform() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnValidate() override;
+
+private:
+    SpriteHorizontalGroup* Group() const;
+};
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+// One level's configuration asset: its hint and the template copied into the game scene.
+
+#include <memory>
+#include <string>
+
+#include "engine/asset.h"
+#include "engine/content.h"
+
+namespace game {
+
+class LevelConfig : public engine::Asset {
+public:
+    std::string hint;
+    std::shared_ptr<engine::Template> levelTemplate;  // "template" in content
+
+    // "Chapter {c + 1}/Level_{l + 1}": the resource path of chapter c, level l (both from 0).
+    static std::string ResourcePath(int32_t chapterIndex, int32_t levelIndex);
+};
+
+}  // namespace game

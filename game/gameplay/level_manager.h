@@ -1,0 +1,46 @@
+#pragma once
+// Loads the selected level of the saved record into the game scene and ends it: a win applies
+// the progress rules, a loss counts the fail; both switch the pointer input off for the rest of
+// the scene. Results reach it as LevelManager::Instance().
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/object.h"
+#include "game/common/singleton/singleton_component.h"
+#include "game/gameplay/level_config.h"
+
+namespace game {
+
+class Player;
+
+class LevelManager : public SingletonComponent<LevelManager> {
+public:
+    engine::Ref<Player> player;
+
+    void LoadLevel();
+    // Once the level has ended, a further Win or Lose of this scene is ignored with a warning:
+    // a second end would apply the progress rules twice.
+    void Win();
+    void Lose();
+    // Skipping a lost level counts as passing it.
+    void OnSkipLevel();
+
+    // The loaded configuration; null if its asset was missing.
+    const std::shared_ptr<game::LevelConfig>& LevelConfig() const { return levelConfig; }
+    bool HasEnded() const { return hasEnded; }
+
+private:
+    void OnPassLevel();
+    // False (with a warning) when the level has already ended; otherwise marks it ended.
+    bool BeginEnd(const char* how);
+    void SwitchOffPlayer();
+
+    float startTime = 0;
+    int32_t chapterIndex = 0;
+    int32_t levelIndex = 0;
+    std::shared_ptr<game::LevelConfig> levelConfig;
+    bool hasEnded = false;
+};
+
+}  // namespace game

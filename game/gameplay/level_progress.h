@@ -1,0 +1,43 @@
+#pragma once
+// The progress rules of the level flow, apart from the scene: how passing, skipping and losing a
+// level change the saved record, and which level events that raises. Indices count from 0.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "game/core/data/game_data.h"
+
+namespace game {
+
+struct LevelPosition {
+    int32_t chapter = 0;
+    int32_t level = 0;
+    bool operator==(const LevelPosition&) const = default;
+};
+
+// The events a pass raises, in their order: level_complete always; af_level_achieved and
+// level_checkpoint only when the current level itself was passed.
+struct LevelPassEvents {
+    LevelPosition completed;
+    int32_t timePlayed = 0;
+    std::optional<LevelPosition> achieved;
+    std::optional<LevelPosition> checkpoint;
+    bool operator==(const LevelPassEvents&) const = default;
+};
+
+namespace LevelProgress {
+
+// While the last chapter is not done, the first chapter counts this many levels.
+inline constexpr int32_t kFirstChapterLevels = 10;
+
+// A pass (a win or a skip) of the level `played`; `levelAmount` is the levels per chapter.
+// A chapter index outside `levelAmount` is an index error (thrown, logged by the engine).
+LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount, int32_t timePlayed);
+
+// A loss: the fail count grows by one; returns the new count (the level_fail event carries it).
+int32_t Fail(GameData& data);
+
+}  // namespace LevelProgress
+
+}  // namespace game

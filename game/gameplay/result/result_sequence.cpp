@@ -1,0 +1,46 @@
+#include "game/gameplay/result/result_sequence.h"
+
+#include <string>
+
+#include "engine/guard.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "game/common/collections/collection_extensions.h"
+#include "game/gameplay/interactable/routine_host.h"
+#include "game/gameplay/result/level_end_results.h"
+
+namespace game {
+
+void ResultSequence::Happen() {
+    // An empty list is an index error (logged); the sequence does not start.
+    const Result* last = CollectionExtensions::Last(results).get();
+    (void)last;
+    RoutineHost::Instance().StartRoutine(Play(this));
+}
+
+// The results belong to the sequence, which may be destroyed meanwhile: the run checks it after
+// every wait.
+engine::Routine ResultSequence::Play(engine::Ref<ResultSequence> sequence) {
+    for (size_t i = 0;; ++i) {
+        ResultSequence* s = sequence.Get();
+        if (!s || i >= s->results.size()) co_return;
+        if (const Result* r = s->results[i].get(); r && r->Interval() > 0) {
+            co_await engine::WaitSeconds(r->Interval());
+            s = sequence.Get();
+            if (!s || i >= s->results.size()) co_return;
+        }
+        Result* r = s->results[i].get();
+        if (!r) {
+            engine::log::Error("ResultSequence '" + s->Name() + "' has an empty result at " + std::to_string(i));
+            continue;
+        }
+        engine::Guard("ResultSequence", [r] { r->Happen(); });
+    }
+}
+
+static engine::TypeRegistration<ResultSequence> registration("ResultSequence", [](auto& t) {
+    t.Field("results", &ResultSequence::results);
+    t.Op("Happen", &ResultSequence::Happen);
+});
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#include "game/gameplay/sprite_animation.h"
+
+#include "engine/guard.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+
+namespace game {
+
+void SpriteAnimation::OnCreate() {
+    spriteRenderer = GetComponent<engine::SpriteRenderer>();
+    wait = engine::WaitSeconds(interval);
+    if (isPlayOnAwake) Play();
+}
+
+void SpriteAnimation::Play() {
+    if (!spriteRenderer) {
+        engine::log::Error("SpriteAnimation '" + Name() + "' has no sprite renderer to show its frames on");
+        return;
+    }
+    StartRoutine(Animate());
+}
+
+// Runs on this component, so it ends before the component goes; the renderer may go first.
+engine::Routine SpriteAnimation::Animate() {
+    size_t i = 0;
+    while (isLooping || i < sprites.size()) {
+        engine::SpriteRenderer* sr = spriteRenderer.Get();
+        if (!sr) co_return;
+        sr->sprite = engine::At(sprites, i);  // an empty looping list is an index error, never a division by zero
+        size_t next = isLooping ? (i + 1) % sprites.size() : i + 1;
+        co_await wait;
+        i = next;
+    }
+}
+
+static engine::TypeRegistration<SpriteAnimation> registration("SpriteAnimation", [](auto& t) {
+    t.Field("isPlayOnAwake", &SpriteAnimation::isPlayOnAwake);
+    t.Field("isLooping", &SpriteAnimation::isLooping);
+    t.Field("interval", &SpriteAnimation::interval);
+    t.Field("sprites", &SpriteAnimation::sprites);
+    t.Op("Play", &SpriteAnimation::Play);
+});
+
+}  // namespace game
