@@ -11,7 +11,9 @@ namespace {
 constexpr float kPortraitAspect = 9.0f / 16.0f;
 }
 
-void CameraScaler::OnCreate() { Refresh(); }
+void CameraScaler::OnCreate() {
+    Refresh();
+}
 
 void CameraScaler::Refresh() {
     const engine::Device& device = engine::Engine::Current().GetDevice();

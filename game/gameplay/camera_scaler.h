@@ -8,13 +8,13 @@
 namespace game {
 
 class CameraScaler : public engine::Component {
-public:
+  public:
     float baseSize = 6.4f;
     engine::Ref<engine::Camera> mainCamera;
 
     void OnCreate() override;
 
-private:
+  private:
     void Refresh();
 };
 

@@ -9,7 +9,7 @@
 namespace game {
 
 class ChangeSortingOrder : public engine::Component {
-public:
+  public:
     int32_t sortOrder = 0;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
 

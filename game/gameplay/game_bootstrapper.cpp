@@ -6,7 +6,9 @@
 
 namespace game {
 
-void GameBootstrapper::OnStart() { StartRoutine(Start()); }
+void GameBootstrapper::OnStart() {
+    StartRoutine(Start());
+}
 
 engine::Routine GameBootstrapper::Start() {
     co_await engine::NextFrame();

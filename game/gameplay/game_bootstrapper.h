@@ -9,12 +9,12 @@ namespace game {
 class LevelManager;
 
 class GameBootstrapper : public engine::Component {
-public:
+  public:
     engine::Ref<LevelManager> levelManager;
 
     void OnStart() override;
 
-private:
+  private:
     engine::Routine Start();
 };
 

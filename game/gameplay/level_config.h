@@ -10,7 +10,7 @@
 namespace game {
 
 class LevelConfig : public engine::Asset {
-public:
+  public:
     std::string hint;
     std::shared_ptr<engine::Template> levelTemplate;  // "template" in content
 

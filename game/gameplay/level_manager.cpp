@@ -45,12 +45,15 @@ void LevelManager::Lose() {
     LevelProgress::Fail(GameData::Required());
 }
 
-void LevelManager::OnSkipLevel() { OnPassLevel(); }
+void LevelManager::OnSkipLevel() {
+    OnPassLevel();
+}
 
 void LevelManager::OnPassLevel() {
     GameData& data = GameData::Required();
     auto timePlayed = static_cast<int32_t>(engine::Time::Realtime() - startTime);
-    LevelProgress::Pass(data, {chapterIndex, levelIndex}, ConfigManager::Instance()->LevelAmountClone(), timePlayed);
+    LevelProgress::Pass(data, {chapterIndex, levelIndex}, ConfigManager::Instance()->LevelAmountClone(),
+                        timePlayed);
 }
 
 bool LevelManager::BeginEnd(const char* how) {

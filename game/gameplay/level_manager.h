@@ -15,7 +15,7 @@ namespace game {
 class Player;
 
 class LevelManager : public SingletonComponent<LevelManager> {
-public:
+  public:
     engine::Ref<Player> player;
 
     void LoadLevel();
@@ -30,7 +30,7 @@ public:
     const std::shared_ptr<game::LevelConfig>& LevelConfig() const { return levelConfig; }
     bool HasEnded() const { return hasEnded; }
 
-private:
+  private:
     void OnPassLevel();
     // False (with a warning) when the level has already ended; otherwise marks it ended.
     bool BeginEnd(const char* how);

@@ -6,18 +6,35 @@ namespace game::LevelProgress {
 
 namespace {
 
-// Rule A: the current level itself was passed.
+enum class Advance { WithinChapter, NextChapter, None };
+
+// Moves a position one level on: within its chapter, else to the next chapter's first level;
+// the last level of the last chapter stays.
+Advance StepOn(int32_t& chapter, int32_t& level, const std::vector<int32_t>& counts) {
+    if (level < engine::At(counts, chapter) - 1) {
+        level += 1;
+        return Advance::WithinChapter;
+    }
+    if (chapter < static_cast<int32_t>(counts.size()) - 1) {
+        chapter += 1;
+        level = 0;
+        return Advance::NextChapter;
+    }
+    return Advance::None;
+}
+
+// Rule A: the current level itself was passed (so `played` is the current level).
 void PassCurrent(GameData& d, LevelPosition played, std::vector<int32_t> counts, LevelPassEvents& events) {
     engine::At(counts, 0) = kFirstChapterLevels;
-    const auto chapters = static_cast<int32_t>(counts.size());
-    if (played.level < engine::At(counts, played.chapter) - 1) {
-        d.CurrentLevelIndex += 1;
-        if (d.CurrentChapterIndex == 0) d.CurrentChapter1LevelIndex += 1;
-    } else if (played.chapter < chapters - 1) {
-        d.CurrentChapterIndex += 1;
-        d.CurrentLevelIndex = 0;
-    } else if (!d.IsDoneChapter2) {
-        d.IsDoneChapter2 = true;
+    switch (StepOn(d.CurrentChapterIndex, d.CurrentLevelIndex, counts)) {
+        case Advance::WithinChapter:
+            if (d.CurrentChapterIndex == 0) d.CurrentChapter1LevelIndex += 1;
+            break;
+        case Advance::NextChapter:
+            break;
+        case Advance::None:
+            d.IsDoneChapter2 = true;
+            break;
     }
     events.achieved = played;
     events.checkpoint = LevelPosition{d.SelectedChapterIndex, d.SelectedLevelIndex};
@@ -34,20 +51,17 @@ void PassCurrent(GameData& d, LevelPosition played, std::vector<int32_t> counts,
 // Rule B: a replay, or a level chosen ahead of the current one; only the selection moves.
 void PassOther(GameData& d, std::vector<int32_t> counts) {
     if (!d.IsDoneChapter2) engine::At(counts, 0) = kFirstChapterLevels;
-    if (d.SelectedChapterIndex >= d.CurrentChapterIndex && d.SelectedLevelIndex >= d.CurrentLevelIndex) return;
-    const auto chapters = static_cast<int32_t>(counts.size());
-    if (d.SelectedLevelIndex < engine::At(counts, d.SelectedChapterIndex) - 1) {
-        d.SelectedLevelIndex += 1;
-        if (d.SelectedChapterIndex == 0) d.CurrentChapter1LevelIndex += 1;
-    } else if (d.SelectedChapterIndex < chapters - 1) {
-        d.SelectedChapterIndex += 1;
-        d.SelectedLevelIndex = 0;
-    }
+    if (d.SelectedChapterIndex >= d.CurrentChapterIndex && d.SelectedLevelIndex >= d.CurrentLevelIndex)
+        return;
+    if (StepOn(d.SelectedChapterIndex, d.SelectedLevelIndex, counts) == Advance::WithinChapter &&
+        d.SelectedChapterIndex == 0)
+        d.CurrentChapter1LevelIndex += 1;
 }
 
 }  // namespace
 
-LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount, int32_t timePlayed) {
+LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount,
+                     int32_t timePlayed) {
     LevelPassEvents events;
     data.FailCount = 0;
     events.completed = {data.SelectedChapterIndex, data.SelectedLevelIndex};

@@ -33,7 +33,8 @@ inline constexpr int32_t kFirstChapterLevels = 10;
 
 // A pass (a win or a skip) of the level `played`; `levelAmount` is the levels per chapter.
 // A chapter index outside `levelAmount` is an index error (thrown, logged by the engine).
-LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount, int32_t timePlayed);
+LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount,
+                     int32_t timePlayed);
 
 // A loss: the fail count grows by one; returns the new count (the level_fail event carries it).
 int32_t Fail(GameData& data);

@@ -27,7 +27,8 @@ engine::Routine SpriteAnimation::Animate() {
     while (isLooping || i < sprites.size()) {
         engine::SpriteRenderer* sr = spriteRenderer.Get();
         if (!sr) co_return;
-        sr->sprite = engine::At(sprites, i);  // an empty looping list is an index error, never a division by zero
+        sr->sprite =
+            engine::At(sprites, i);  // an empty looping list is an index error, never a division by zero
         size_t next = isLooping ? (i + 1) % sprites.size() : i + 1;
         co_await wait;
         i = next;

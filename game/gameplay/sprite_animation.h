@@ -11,7 +11,7 @@
 namespace game {
 
 class SpriteAnimation : public engine::Component {
-public:
+  public:
     bool isPlayOnAwake = true;
     bool isLooping = true;
     float interval = 0;
@@ -22,7 +22,7 @@ public:
 
     void OnCreate() override;
 
-private:
+  private:
     engine::Routine Animate();
 
     engine::Ref<engine::SpriteRenderer> spriteRenderer;

@@ -60,7 +60,7 @@ TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    auto r = e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --script " +
+    auto r = e2e::RunTrinkit("--dev --scene Demo --data-dir " + e2e::Quote(data.Path()) + " --script " +
                              e2e::Quote(fs::path(TRINKIT_SOURCE_CONTENT) / "scripts" / "demo.txt"));
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
@@ -93,7 +93,7 @@ TEST(Screenshots, AWindowedRunDrawsTheWindowAtItsSize) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    auto r = e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --script " +
+    auto r = e2e::RunTrinkit("--dev --scene Demo --data-dir " + e2e::Quote(data.Path()) + " --script " +
                              e2e::Quote(data.Path() / "shot.txt"));
     unsetenv("SDL_VIDEODRIVER");
     if (asan.empty())

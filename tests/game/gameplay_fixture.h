@@ -4,15 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/component.h"
 #include "engine/scene_object.h"
 #include "engine/testing.h"
 #include "engine/transform.h"
 #include "game/core/data/game_data.h"
 
 namespace gameplay_test {
+
+// Content's callback lists call it ("TestRecorder.Mark" with a text, "TestRecorder.MarkId" with
+// a number) so that tests see what happened, in which order and in which frame.
+class Recorder : public engine::Component {
+  public:
+    std::vector<std::string> marks;
+    std::vector<int64_t> frames;
+    void Mark(std::string what);
+    void MarkId(int32_t id) { Mark("id " + std::to_string(id)); }
+    int64_t FrameOf(const std::string& what) const;
+};
 
 inline engine::testing::HarnessOptions Options() {
     engine::testing::HarnessOptions o;
@@ -21,7 +35,7 @@ inline engine::testing::HarnessOptions Options() {
 }
 
 class GameplayTest : public ::testing::Test {
-protected:
+  protected:
     GameplayTest() : h(Options()) { game::GameData::SetInstance(std::make_shared<game::GameData>()); }
     ~GameplayTest() override { game::GameData::SetInstance(nullptr); }
 

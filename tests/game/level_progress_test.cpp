@@ -1,4 +1,6 @@
 // The progress rules: passing, skipping and losing levels, as one table of cases.
+#include "game/gameplay/level_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "engine/guard.h"
 #include "game/core/data/game_data.h"
-#include "game/gameplay/level_progress.h"
 
 using game::GameData;
 using game::LevelPassEvents;
@@ -51,26 +52,55 @@ TEST(LevelProgress, PassesFollowRulesAAndB) {
         {"first level of a fresh record", {{0, 0}, {0, 0}, 0}, {0, 0}, {{0, 1}, {0, 1}, 1}, true},
         {"10th level: the first chapter counts 10", {{0, 9}, {0, 9}, 9}, {0, 9}, {{1, 0}, {1, 0}, 9}, true},
         {"last level of the last chapter sends to the 11th of the first",
-         {{1, 14}, {1, 14}, 9}, {1, 14}, {{1, 14}, {0, 10}, 10, true}, true},
+         {{1, 14}, {1, 14}, 9},
+         {1, 14},
+         {{1, 14}, {0, 10}, 10, true},
+         true},
         {"11th level afterwards: rule B, the first chapter counts 20",
-         {{1, 14}, {0, 10}, 10, true}, {0, 10}, {{1, 14}, {0, 11}, 11, true}, false},
+         {{1, 14}, {0, 10}, 10, true},
+         {0, 10},
+         {{1, 14}, {0, 11}, 11, true},
+         false},
         {"20th level of the first chapter selects the next chapter",
-         {{1, 14}, {0, 19}, 19, true}, {0, 19}, {{1, 14}, {1, 0}, 19, true}, false},
+         {{1, 14}, {0, 19}, 19, true},
+         {0, 19},
+         {{1, 14}, {1, 0}, 19, true},
+         false},
         {"replay behind the current level", {{0, 5}, {0, 2}, 5}, {0, 2}, {{0, 5}, {0, 3}, 6}, false},
         {"replay of a later chapter's level", {{1, 5}, {1, 2}, 9}, {1, 2}, {{1, 5}, {1, 3}, 9}, false},
         {"replay of the last level once done: rule A, nothing advances",
-         {{1, 14}, {1, 14}, 10, true}, {1, 14}, {{1, 14}, {1, 14}, 10, true}, true},
+         {{1, 14}, {1, 14}, 10, true},
+         {1, 14},
+         {{1, 14}, {1, 14}, 10, true},
+         true},
         {"a level ahead of the current one", {{0, 5}, {0, 7}, 5}, {0, 7}, {{0, 5}, {0, 7}, 5}, false},
         {"rule B before the last chapter is done: 10th level leaves the first chapter",
-         {{1, 3}, {0, 9}, 9}, {0, 9}, {{1, 3}, {1, 0}, 9}, false},
+         {{1, 3}, {0, 9}, 9},
+         {0, 9},
+         {{1, 3}, {1, 0}, 9},
+         false},
         {"rule B after it is done: 10th level goes on to the 11th",
-         {{1, 14}, {0, 9}, 12, true}, {0, 9}, {{1, 14}, {0, 10}, 13, true}, false},
-        {"rule A counts 10 whatever IsDoneChapter2 says", {{0, 9}, {0, 9}, 9, true}, {0, 9},
-         {{1, 0}, {0, 10}, 10, true}, true},
+         {{1, 14}, {0, 9}, 12, true},
+         {0, 9},
+         {{1, 14}, {0, 10}, 13, true},
+         false},
+        {"rule A counts 10 whatever IsDoneChapter2 says",
+         {{0, 9}, {0, 9}, 9, true},
+         {0, 9},
+         {{1, 0}, {0, 10}, 10, true},
+         true},
         {"a single chapter: its 10th level finishes the game",
-         {{0, 9}, {0, 9}, 9}, {0, 9}, {{0, 9}, {0, 10}, 10, true}, true, {10}},
+         {{0, 9}, {0, 9}, 9},
+         {0, 9},
+         {{0, 9}, {0, 10}, 10, true},
+         true,
+         {10}},
         {"a single chapter once done: its levels after the 10th lie ahead of the current one",
-         {{0, 9}, {0, 12}, 12, true}, {0, 12}, {{0, 9}, {0, 12}, 12, true}, false, {15}},
+         {{0, 9}, {0, 12}, 12, true},
+         {0, 12},
+         {{0, 9}, {0, 12}, 12, true},
+         false,
+         {15}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

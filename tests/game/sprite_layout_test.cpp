@@ -5,11 +5,11 @@
 
 #include "engine/sprite.h"
 #include "engine/transform.h"
-#include "gameplay_fixture.h"
 #include "game/gameplay/change_sorting_order.h"
 #include "game/gameplay/item_tray/sprite_horizontal_element.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 #include "game/gameplay/sprite_animation.h"
+#include "gameplay_fixture.h"
 
 using namespace engine;
 using game::SpriteHorizontalElement;
@@ -45,7 +45,9 @@ constexpr const char* kTray = R"({
 
 TEST_F(SpriteLayoutTest, TheRowStartsAtZeroInActivationOrderAndClosesGaps) {
     SceneObject& level = Spawn(kTray);
-    auto x = [&](const char* name) { return Child(level, std::string("item/") + name).GetTransform().LocalPosition().x; };
+    auto x = [&](const char* name) {
+        return Child(level, std::string("item/") + name).GetTransform().LocalPosition().x;
+    };
     Child(level, "item/b").SetActive(true);
     Child(level, "item/a").SetActive(true);
     EXPECT_FLOAT_EQ(x("b"), 1.0f);  // b first: 2.0 wide
@@ -99,7 +101,8 @@ TEST_F(SpriteLayoutTest, AnElementWithoutASpriteOrGroupIsReportedNotFatal) {
                                            { "type": "SpriteHorizontalElement", "group": "item" } ] },
         { "name": "lost", "components": [ { "type": "SpriteRenderer", "sprite": "sprites/square.svg" },
                                           { "type": "SpriteHorizontalElement" } ] } ] })");
-    EXPECT_TRUE(h.Log().Contains(LogLevel::Error, "SpriteHorizontalElement 'blank' shows no sprite and cannot be measured"));
+    EXPECT_TRUE(h.Log().Contains(LogLevel::Error,
+                                 "SpriteHorizontalElement 'blank' shows no sprite and cannot be measured"));
     EXPECT_TRUE(h.Log().Contains(LogLevel::Error, "SpriteHorizontalElement 'lost' has no group"));
     EXPECT_EQ(Get<SpriteHorizontalGroup>(level, "item").Elements().size(), 1u);
 }
@@ -177,7 +180,8 @@ TEST_F(SpriteLayoutTest, SwitchingTheObjectOffStopsTheAnimationForGood) {
 }
 
 TEST_F(SpriteLayoutTest, AnAnimationWithoutFramesIsAnIndexErrorNotACrash) {
-    Spawn(R"({ "name": "anim", "components": [ { "type": "SpriteRenderer" }, { "type": "SpriteAnimation" } ] })");
+    Spawn(
+        R"({ "name": "anim", "components": [ { "type": "SpriteRenderer" }, { "type": "SpriteAnimation" } ] })");
     h.Step(3);
     EXPECT_TRUE(h.Log().Contains(LogLevel::Error, "routine: index out of range: 0 (size 0)"));
 }

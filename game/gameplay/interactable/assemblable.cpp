@@ -25,8 +25,7 @@ static engine::TypeRegistration<Assemblable> registration("Assemblable", [](auto
     t.Op("OnAssemble", &Assemblable::OnAssemble);
 });
 
-static engine::TypeRegistration<AssemblableComponent> componentRegistration("AssemblableComponent", [](auto& t) {
-    t.Field("assemblable", &AssemblableComponent::assemblable);
-});
+static engine::TypeRegistration<AssemblableComponent> componentRegistration(
+    "AssemblableComponent", [](auto& t) { t.Field("assemblable", &AssemblableComponent::assemblable); });
 
 }  // namespace game

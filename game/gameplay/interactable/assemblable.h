@@ -9,20 +9,20 @@
 namespace game {
 
 class Assemblable : public engine::Component {
-public:
+  public:
     int32_t componentAmount = 0;
     engine::CallbackList<> onComplete;
 
     void OnAssemble();
     int32_t Amount() const { return amount; }
 
-private:
+  private:
     int32_t amount = 0;
 };
 
 // A part of an Assemblable: every time its object becomes active it counts as arrived.
 class AssemblableComponent : public engine::Component {
-public:
+  public:
     engine::Ref<Assemblable> assemblable;
 
     void OnEnable() override;

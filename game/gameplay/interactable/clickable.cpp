@@ -7,7 +7,9 @@
 
 namespace game {
 
-void Clickable::OnCreate() { group = engine::World::Current().FindFirstActive<SpriteHorizontalGroup>(); }
+void Clickable::OnCreate() {
+    group = engine::World::Current().FindFirstActive<SpriteHorizontalGroup>();
+}
 
 void Clickable::OnClick() {
     engine::log::Info("on click");

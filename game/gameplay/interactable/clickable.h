@@ -11,7 +11,7 @@ namespace game {
 class SpriteHorizontalGroup;
 
 class Clickable : public engine::Component, public ISorting {
-public:
+  public:
     bool isArrow = false;
     bool isPlaySound = true;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
@@ -23,7 +23,7 @@ public:
     void OnCreate() override;
     void OnValidate() override { FillSpriteRenderer(spriteRenderer, *this); }
 
-private:
+  private:
     engine::Ref<SpriteHorizontalGroup> group;
 };
 

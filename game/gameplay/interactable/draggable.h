@@ -15,7 +15,7 @@
 namespace game {
 
 class Draggable : public engine::Component, public IDraggable, public ISorting {
-public:
+  public:
     int32_t id = 0;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
     engine::CallbackList<> onBeginDrag;
@@ -34,7 +34,7 @@ public:
     void OnCreate() override;
     void OnValidate() override { FillSpriteRenderer(spriteRenderer, *this); }
 
-private:
+  private:
     void SwitchCollider(bool on);
 
     engine::Vec3 originalPosition;

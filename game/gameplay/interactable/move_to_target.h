@@ -8,7 +8,7 @@
 namespace game {
 
 class MoveToTarget : public engine::Component {
-public:
+  public:
     bool tweenRotation = false;
     bool tweenScale = false;
     float duration = 0.5f;

@@ -8,7 +8,9 @@
 
 namespace game {
 
-bool MultipleReceiver::Accepts(int32_t itemId) const { return std::find(ids.begin(), ids.end(), itemId) != ids.end(); }
+bool MultipleReceiver::Accepts(int32_t itemId) const {
+    return std::find(ids.begin(), ids.end(), itemId) != ids.end();
+}
 
 void MultipleReceiver::OnReceived(int32_t id) {
     engine::log::Info("id " + std::to_string(id));

@@ -12,7 +12,7 @@
 namespace game {
 
 class MultipleReceiver : public engine::Component, public ISorting {
-public:
+  public:
     std::vector<int32_t> ids;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
     engine::CallbackList<int32_t> onReceived;

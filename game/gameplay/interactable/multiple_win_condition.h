@@ -9,7 +9,7 @@
 namespace game {
 
 class MultipleWinCondition : public engine::Component {
-public:
+  public:
     int32_t amount = 0;
     engine::CallbackList<> onAllSatisfy;
 

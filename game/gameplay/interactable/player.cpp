@@ -16,7 +16,9 @@ namespace {
 constexpr float kRayLength = 100;
 }
 
-Draggable* Player::DragTarget() const { return dragTarget.Get(); }
+Draggable* Player::DragTarget() const {
+    return dragTarget.Get();
+}
 
 void Player::OnUpdate() {
     engine::Vec3 pointer = engine::input::PointerPosition();
@@ -112,7 +114,8 @@ const std::vector<ISorting*>& Player::GetTops(const std::vector<engine::RaycastH
         for (const auto& c : hit.collider->Owner().Components())
             if (auto* item = dynamic_cast<ISorting*>(c.get())) candidates.push_back(item);
         if (candidates.empty()) continue;
-        if (tops.empty() || candidates.front()->SortingOrder() > tops.front()->SortingOrder()) tops.swap(candidates);
+        if (tops.empty() || candidates.front()->SortingOrder() > tops.front()->SortingOrder())
+            tops.swap(candidates);
     }
     return tops;
 }

@@ -17,7 +17,7 @@ class Draggable;
 class ISorting;
 
 class Player : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Camera> mainCamera;
 
     bool IsDragging() const { return isDragging; }
@@ -25,7 +25,7 @@ public:
 
     void OnUpdate() override;
 
-private:
+  private:
     void Press(engine::Vec3 pointer);
     void Release(engine::Vec3 pointer);
     const std::vector<engine::RaycastHit2D>& Raycast(engine::Vec3 mousePosition);

@@ -11,7 +11,7 @@
 namespace game {
 
 class Receiver : public engine::Component, public ISorting {
-public:
+  public:
     static constexpr int32_t kAnyItem = -1;
 
     int32_t id = 0;

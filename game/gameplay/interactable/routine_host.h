@@ -9,11 +9,11 @@
 namespace game {
 
 class RoutineHost : public engine::Component {
-public:
+  public:
     // The host of the current scene, made on first use.
     static RoutineHost& Instance();
 
-private:
+  private:
     static inline engine::Ref<RoutineHost> instance;
 };
 

@@ -9,14 +9,14 @@
 namespace game {
 
 class ISorting {
-public:
+  public:
     virtual ~ISorting() = default;
     // The larger value is on top.
     virtual int32_t SortingOrder() const = 0;
 };
 
 class IDraggable {
-public:
+  public:
     virtual ~IDraggable() = default;
     virtual engine::Transform& MyTransform() const = 0;
     virtual void OnBeginDrag() = 0;

@@ -10,7 +10,8 @@ namespace game {
 SpriteHorizontalGroup* SpriteHorizontalElement::Group() const {
     SpriteHorizontalGroup* g = group.Get();
     // A group destroyed with the level is no fault; one never set is.
-    if (!g && !group.IsDestroyed()) engine::log::Error("SpriteHorizontalElement '" + Name() + "' has no group");
+    if (!g && !group.IsDestroyed())
+        engine::log::Error("SpriteHorizontalElement '" + Name() + "' has no group");
     return g;
 }
 

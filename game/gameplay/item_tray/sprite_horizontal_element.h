@@ -13,7 +13,7 @@ namespace game {
 class SpriteHorizontalGroup;
 
 class SpriteHorizontalElement : public engine::Component {
-public:
+  public:
     engine::Ref<SpriteHorizontalGroup> group;
     engine::Ref<engine::Transform> myTransform;
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
@@ -28,7 +28,7 @@ public:
     void OnDisable() override;
     void OnValidate() override;
 
-private:
+  private:
     SpriteHorizontalGroup* Group() const;
 };
 

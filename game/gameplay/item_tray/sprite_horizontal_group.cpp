@@ -9,7 +9,9 @@
 
 namespace game {
 
-bool SpriteHorizontalGroup::CanCollectMore() const { return static_cast<int32_t>(elements.size()) < max; }
+bool SpriteHorizontalGroup::CanCollectMore() const {
+    return static_cast<int32_t>(elements.size()) < max;
+}
 
 bool SpriteHorizontalGroup::Contains(const SpriteHorizontalElement& element) const {
     return std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e == &element; });

@@ -14,7 +14,7 @@ namespace game {
 class SpriteHorizontalElement;
 
 class SpriteHorizontalGroup : public engine::Component {
-public:
+  public:
     static constexpr int32_t max = 4;
     float spacing = 0.5f;
 
@@ -23,7 +23,7 @@ public:
     void OnElementDisabled(SpriteHorizontalElement& element);
     const std::vector<engine::Ref<SpriteHorizontalElement>>& Elements() const { return elements; }
 
-private:
+  private:
     void Reorder();
     bool Contains(const SpriteHorizontalElement& element) const;
 

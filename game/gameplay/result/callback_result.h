@@ -7,7 +7,7 @@
 namespace game {
 
 class CallbackResult : public Result {
-public:
+  public:
     engine::CallbackList<> onHappen;
 
     void Happen() override { onHappen.Invoke(); }

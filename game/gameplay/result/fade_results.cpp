@@ -25,7 +25,9 @@ void DescribeFade(engine::TypeBuilder<T>& t) {
 
 }  // namespace
 
-void FadeSpriteRenderer::Happen() { Fade(spriteRenderer, from, to, duration); }
+void FadeSpriteRenderer::Happen() {
+    Fade(spriteRenderer, from, to, duration);
+}
 
 void FadeSpriteRenderers::Happen() {
     for (const auto& sr : spriteRenderers) Fade(sr, from, to, duration);

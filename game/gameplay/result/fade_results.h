@@ -10,7 +10,7 @@
 namespace game {
 
 class FadeSpriteRenderer : public Result {
-public:
+  public:
     float duration = 0.5f;
     float from = 0;
     float to = 0;
@@ -21,7 +21,7 @@ public:
 
 // The same fade, started for every renderer in order, all in the same frame.
 class FadeSpriteRenderers : public Result {
-public:
+  public:
     float duration = 0.5f;
     float from = 0;
     float to = 0;

@@ -4,9 +4,13 @@
 
 namespace game {
 
-void Win::Happen() { LevelManager::Instance()->Win(); }
+void Win::Happen() {
+    LevelManager::Instance()->Win();
+}
 
-void Lose::Happen() { LevelManager::Instance()->Lose(); }
+void Lose::Happen() {
+    LevelManager::Instance()->Lose();
+}
 
 static engine::TypeRegistration<Win> winRegistration("Win", [](auto& t) { t.template Base<Result>(); });
 static engine::TypeRegistration<Lose> loseRegistration("Lose", [](auto& t) { t.template Base<Result>(); });

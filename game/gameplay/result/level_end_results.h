@@ -6,12 +6,12 @@
 namespace game {
 
 class Win : public Result {
-public:
+  public:
     void Happen() override;
 };
 
 class Lose : public Result {
-public:
+  public:
     void Happen() override;
 };
 

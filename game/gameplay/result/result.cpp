@@ -2,6 +2,7 @@
 
 namespace game {
 
-static engine::TypeRegistration<Result> registration("Result", [](auto& t) { t.Field("interval", &Result::interval); });
+static engine::TypeRegistration<Result> registration("Result",
+                                                     [](auto& t) { t.Field("interval", &Result::interval); });
 
 }  // namespace game

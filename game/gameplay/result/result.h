@@ -7,7 +7,7 @@
 namespace game {
 
 class Result : public engine::PolyValue {
-public:
+  public:
     static constexpr float kDefaultInterval = 0.25f;
 
     float interval = kDefaultInterval;

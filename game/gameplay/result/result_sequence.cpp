@@ -31,7 +31,8 @@ engine::Routine ResultSequence::Play(engine::Ref<ResultSequence> sequence) {
         }
         Result* r = s->results[i].get();
         if (!r) {
-            engine::log::Error("ResultSequence '" + s->Name() + "' has an empty result at " + std::to_string(i));
+            engine::log::Error("ResultSequence '" + s->Name() + "' has an empty result at " +
+                               std::to_string(i));
             continue;
         }
         engine::Guard("ResultSequence", [r] { r->Happen(); });

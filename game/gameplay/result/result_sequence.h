@@ -12,13 +12,13 @@
 namespace game {
 
 class ResultSequence : public engine::Component {
-public:
+  public:
     std::vector<std::unique_ptr<Result>> results;
 
     // Plays the sequence; each call starts a run of its own.
     void Happen();
 
-private:
+  private:
     static engine::Routine Play(engine::Ref<ResultSequence> sequence);
 };
 

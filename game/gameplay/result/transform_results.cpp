@@ -29,7 +29,8 @@ void MoveTransform::Happen() {
 
 void Rotate::Happen() {
     if (engine::Transform* t = Subject(transform, "Rotate"))
-        engine::TweenRotation(*t, endValue, duration, engine::RotateMode::Euler).SetEase(engine::Ease::Linear);
+        engine::TweenRotation(*t, endValue, duration, engine::RotateMode::Euler)
+            .SetEase(engine::Ease::Linear);
 }
 
 void Scale::Happen() {

@@ -10,7 +10,7 @@ namespace game {
 
 // To where `target` is at the moment the result happens (world position).
 class MoveToTargetResult : public Result {
-public:
+  public:
     float duration = 0.5f;
     engine::Ref<engine::Transform> moving;
     engine::Ref<engine::Transform> target;
@@ -20,7 +20,7 @@ public:
 
 // To a fixed world position.
 class MoveTransform : public Result {
-public:
+  public:
     float duration = 0.5f;
     engine::Vec3 destination;
     engine::Ref<engine::Transform> transform;
@@ -30,7 +30,7 @@ public:
 
 // To world Euler angles in degrees, through the angles themselves: 720 about z turns twice.
 class Rotate : public Result {
-public:
+  public:
     float duration = 0.5f;
     engine::Vec3 endValue;
     engine::Ref<engine::Transform> transform;
@@ -40,7 +40,7 @@ public:
 
 // To a local scale.
 class Scale : public Result {
-public:
+  public:
     float duration = 0.5f;
     engine::Vec3 endScale;
     engine::Ref<engine::Transform> transform;

@@ -1,0 +1,163 @@
+// The game scene's level flow: loading the selected level, ending it, and the scene's camera and
+// tray placement.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/testing_input.h"
+#include "engine/transform.h"
+#include "game/core/config_manager.h"
+#include "game/gameplay/interactable/player.h"
+#include "game/gameplay/level.h"
+#include "game/gameplay/level_config.h"
+#include "game/gameplay/level_manager.h"
+#include "gameplay_fixture.h"
+
+using namespace engine;
+namespace et = engine::testing;
+using game::GameData;
+using game::LevelManager;
+
+namespace {
+
+class LevelFlowTest : public gameplay_test::GameplayTest {
+  protected:
+    LevelFlowTest() {
+        SceneObject* core = SceneObject::Create("core");
+        core->AddComponent<game::ConfigManager>().LevelAmount = {20, 15};
+        KeepAcrossSceneLoads(core);
+    }
+    // The game scene, run until its start routine has loaded the level.
+    void StartGame() {
+        ASSERT_TRUE(h.LoadScene("Game"));
+        h.Step(3);
+    }
+    LevelManager& Manager() { return *h.Find("LevelManager")->GetComponent<LevelManager>(); }
+    game::Player& ThePlayer() { return *h.Find("Player")->GetComponent<game::Player>(); }
+};
+
+TEST_F(LevelFlowTest, TheStartRoutineLoadsTheSelectedLevelOnItsThirdFrame) {
+    ASSERT_TRUE(h.LoadScene("Game"));
+    h.Step(2);
+    EXPECT_FALSE(h.Find("KeyAndDoor"));
+    h.Step();
+    SceneObject* level = h.Find("KeyAndDoor");
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->GetScene(), h.GetWorld().ActiveScene());
+    EXPECT_EQ(level->GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(NearlyEqual(level->GetTransform().Position(), {0, 0.5f, 0}));  // the template's own placement
+    ASSERT_TRUE(Manager().LevelConfig());
+    EXPECT_EQ(Manager().LevelConfig()->hint, "Drag the key to the door.");
+}
+
+TEST_F(LevelFlowTest, TheLevelAssetIsFoundByChapterAndLevelCountedFromOne) {
+    struct Case {
+        int chapter, level;
+        const char* root;   // the copied template's root, or null
+        const char* error;  // the error line, or null
+    } cases[] = {
+        {0, 0, "KeyAndDoor", nullptr},
+        {1, 14, "LastLevel", nullptr},
+        {0, 5, nullptr, "Level config is null"},
+        {0, 2, nullptr, "The level config Chapter 1/Level_3 names no level template"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chapter) + ", " + std::to_string(c.level));
+        h.Log().Clear();
+        Record().SelectedChapterIndex = c.chapter;
+        Record().SelectedLevelIndex = c.level;
+        StartGame();
+        if (c.root) {
+            EXPECT_TRUE(h.Find(c.root));
+        }
+        if (c.error) {
+            EXPECT_TRUE(h.Log().Contains(LogLevel::Error, c.error));
+            EXPECT_EQ(h.GetWorld().ActiveScene()->Roots().size(), 4u);  // the scene as it was
+        }
+        EXPECT_EQ(static_cast<bool>(Manager().LevelConfig()), c.chapter == 0 ? c.level != 5 : true);
+    }
+    EXPECT_EQ(game::LevelConfig::ResourcePath(1, 14), "Chapter 2/Level_15");
+}
+
+TEST_F(LevelFlowTest, AWinSwitchesThePlayerOffAndAppliesTheProgressRulesOnce) {
+    StartGame();
+    Manager().Win();
+    EXPECT_FALSE(ThePlayer().Enabled());
+    EXPECT_EQ((std::pair{Record().CurrentLevelIndex, Record().SelectedLevelIndex}), (std::pair{1, 1}));
+    Manager().Win();
+    Manager().Lose();
+    EXPECT_TRUE(h.Log().Contains(LogLevel::Warning, "The level has already ended: Win is ignored"));
+    EXPECT_TRUE(h.Log().Contains(LogLevel::Warning, "The level has already ended: Lose is ignored"));
+    EXPECT_EQ(Record().CurrentLevelIndex, 1);
+    EXPECT_EQ(Record().FailCount, 0);
+}
+
+TEST_F(LevelFlowTest, LossesCountAcrossScenesAndASkipPassesTheLevel) {
+    StartGame();
+    Manager().Lose();
+    EXPECT_FALSE(ThePlayer().Enabled());
+    EXPECT_EQ(Record().FailCount, 1);
+    StartGame();  // the lose popup's restart reloads the scene
+    EXPECT_TRUE(ThePlayer().Enabled());
+    Manager().Lose();
+    EXPECT_EQ(Record().FailCount, 2);
+    Manager().OnSkipLevel();
+    EXPECT_EQ(Record().FailCount, 0);
+    EXPECT_EQ((std::pair{Record().CurrentLevelIndex, Record().SelectedLevelIndex}), (std::pair{1, 1}));
+}
+
+TEST_F(LevelFlowTest, TheLevelIsPlayedWithThePointerUntilItEnds) {
+    StartGame();
+    ASSERT_TRUE(et::TapObject(h, "KeyAndDoor/bomb"));
+    h.StepSeconds(0.2);
+    EXPECT_EQ(Record().FailCount, 1);
+    ASSERT_TRUE(et::DragObject(h, "KeyAndDoor/key", "KeyAndDoor/door", 0.3));
+    h.StepSeconds(0.5);
+    EXPECT_TRUE(h.Find("KeyAndDoor/key")->ActiveSelf());  // no input after the loss
+    EXPECT_EQ(Record().SelectedLevelIndex, 0);
+
+    StartGame();
+    ASSERT_TRUE(et::DragObject(h, "KeyAndDoor/key", "KeyAndDoor/door", 0.3));
+    EXPECT_FALSE(h.Find("KeyAndDoor/key")->ActiveSelf());
+    h.StepSeconds(0.5);
+    EXPECT_TRUE(Manager().HasEnded());
+    EXPECT_EQ(Record().FailCount, 0);
+    EXPECT_EQ(Record().SelectedLevelIndex, 1);
+}
+
+TEST_F(LevelFlowTest, TheCameraKeepsTheWidthOfANineBySixteenScreen) {
+    struct Case {
+        int width, height;
+        float size;
+    } cases[] = {{900, 2000, 8.0f}, {1080, 1920, 6.4f}, {1440, 1920, 6.4f}, {1000, 2000, 7.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        h.GetEngine().GetDevice().SetScreenSize(c.width, c.height);
+        ASSERT_TRUE(h.LoadScene("Game"));
+        EXPECT_NEAR(Camera::Main()->OrthographicSize(), c.size, 1e-4);
+    }
+}
+
+TEST_F(LevelFlowTest, TheTraySitsCentredAtTheBottomAndTheSidesAreLiftedAboveIt) {
+    StartGame();
+    h.Step();  // the copy starts in the frame after it was made
+    Vec3 tray = h.Find("KeyAndDoor/item")->GetTransform().Position();
+    EXPECT_NEAR(tray.x, 0, 1e-4);
+    EXPECT_NEAR(tray.y, -6.4f, 1e-4);  // the bottom edge of the view
+    EXPECT_NEAR(h.Find("KeyAndDoor/leftWall")->GetTransform().LocalPosition().y, tray.y + 2.5f, 1e-4);
+    EXPECT_NEAR(h.Find("KeyAndDoor/rightWall")->GetTransform().LocalPosition().y, tray.y + 2.5f, 1e-4);
+    EXPECT_NEAR(h.Find("KeyAndDoor/rightWall")->GetTransform().LocalPosition().x, 3, 1e-4);
+}
+
+TEST_F(LevelFlowTest, ALevelTakesItsLastDirectChildNamedItemAsTheTray) {
+    SceneObject& level =
+        Spawn(R"({ "name": "level", "components": [ { "type": "Ingame.Level" } ], "children": [
+        { "name": "item" }, { "name": "other", "children": [ { "name": "item" } ] }, { "name": "item" } ] })");
+    EXPECT_EQ(level.GetComponent<game::Ingame::Level>()->itemTransform.Get(),
+              level.GetTransform().GetChild(2));
+}
+
+}  // namespace
