@@ -1,0 +1,217 @@
+// Figures for the gameplay: one frame of a level with 200 items and 20 running result
+// sequences, loading a level (its configuration and the copy of its template), and the heap
+// allocations of an idle frame of a loaded level.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <tuple>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "engine/scene_object.h"
+#include "engine/testing.h"
+#include "engine/tween_system.h"
+#include "engine/world.h"
+#include "game/core/config_manager.h"
+#include "game/core/data/game_data.h"
+#include "game/gameplay/interactable/player.h"
+#include "game/gameplay/level_manager.h"
+#include "game/gameplay/result/result_sequence.h"
+#include "support/alloc_counter.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+json Sprite(const char* file, int order) {
+    return {{"type", "SpriteRenderer"}, {"sprite", std::string("sprites/") + file}, {"sortingOrder", order}};
+}
+
+json Call(const std::string& target, const std::string& call) {
+    return {{"target", target}, {"call", call}};
+}
+
+// A level of 200 items (draggables, receivers, clickables and their item bar), 4 looping frame
+// animations, and 20 sequences of tweening results; with `running` each sequence starts itself
+// again from its last result, so that they keep running.
+json LevelTemplate(bool running) {
+    json children = json::array();
+    json bar = {
+        {"name", "item"}, {"components", {{{"type", "SpriteHorizontalGroup"}}}}, {"children", json::array()}};
+    for (int i = 0; i < 4; ++i)
+        bar["children"].push_back(
+            {{"name", "slot" + std::to_string(i)},
+             {"active", false},
+             {"components",
+              {Sprite("dot.svg", 1), {{"type", "SpriteHorizontalElement"}, {"group", "item"}}}}});
+    children.push_back(bar);
+    for (int i = 0; i < 196; ++i) {
+        std::string name = "item" + std::to_string(i);
+        json components = {Sprite("square.svg", i % 7), {{"type", "BoxCollider2D"}}};
+        switch (i % 3) {
+            case 0:
+                components.push_back(
+                    {{"type", "Draggable"},
+                     {"id", i % 5},
+                     {"onReachReceiver",
+                      {{{"target", name}, {"call", "SceneObject.SetActive"}, {"args", {false}}}}}});
+                break;
+            case 1:
+                components.push_back(
+                    {{"type", "Receiver"},
+                     {"id", i % 5},
+                     {"onReceived", {Call("seq" + std::to_string(i % 20), "ResultSequence.Happen")}}});
+                break;
+            default:
+                components.push_back(
+                    {{"type", "Clickable"},
+                     {"onClick", {Call("seq" + std::to_string(i % 20), "ResultSequence.Happen")}}});
+        }
+        children.push_back({{"name", name},
+                            {"transform", {{"position", {(i % 14) * 0.4 - 2.6, (i / 14) * 0.8 - 5.5, 0}}}},
+                            {"components", components}});
+    }
+    for (int i = 0; i < 4; ++i)
+        children.push_back({{"name", "anim" + std::to_string(i)},
+                            {"components",
+                             {Sprite("square.svg", 0),
+                              {{"type", "SpriteAnimation"},
+                               {"interval", 0.1 + 0.05 * i},
+                               {"sprites", {"sprites/square.svg", "sprites/bar.svg", "sprites/dot.svg"}}}}}});
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "seq" + std::to_string(i);
+        std::string subject = "item" + std::to_string(i * 9);
+        json results = {
+            {{"type", "Rotate"}, {"duration", 0.4}, {"endValue", {0, 0, 360}}, {"transform", subject}},
+            {{"type", "Scale"}, {"duration", 0.3}, {"endScale", {1.2, 1.2, 1}}, {"transform", subject}},
+            {{"type", "FadeSpriteRenderer"},
+             {"duration", 0.3},
+             {"from", 1},
+             {"to", 0.5},
+             {"spriteRenderer", subject}},
+            {{"type", "MoveTransform"},
+             {"interval", 0.1 + 0.01 * i},
+             {"destination", {0, 0, 0}},
+             {"transform", subject}}};
+        if (running)
+            results.push_back(
+                {{"type", "CallbackResult"}, {"onHappen", {Call(name, "ResultSequence.Happen")}}});
+        children.push_back(
+            {{"name", name}, {"components", {{{"type", "ResultSequence"}, {"results", results}}}}});
+    }
+    return {{"name", "BenchLevel"}, {"components", {{{"type", "Ingame.Level"}}}}, {"children", children}};
+}
+
+// A content folder with the level as Chapter 1/Level_1 and its three pictures.
+class LevelContent {
+  public:
+    explicit LevelContent(bool running) {
+        dir.Write("templates/bench/level.json", LevelTemplate(running).dump());
+        for (auto [file, w, h] : {std::tuple{"square", 100, 100}, {"bar", 200, 100}, {"dot", 50, 50}})
+            dir.Write(std::string("sprites/") + file + ".svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) +
+                          "\" height=\"" + std::to_string(h) +
+                          "\"><rect width=\"100%\" height=\"100%\" fill=\"#4a90d9\"/></svg>");
+        dir.Write("resources/Chapter 1/Level_1.json",
+                  R"({ "type": "LevelConfig", "hint": "bench", "template": "templates/bench/level.json" })");
+    }
+    testing::HarnessOptions Options() const {
+        testing::HarnessOptions o;
+        o.openStore = false;
+        o.contentDirs = {dir.Path(), TRINKIT_SOURCE_CONTENT};
+        return o;
+    }
+    testing::TempDir dir;
+};
+
+// The game scene's camera, pointer input and managers without the start routine: the level is
+// loaded by the benchmark.
+game::LevelManager& Prepare() {
+    game::GameData::SetInstance(std::make_shared<game::GameData>());
+    SceneObject::Create("config")->AddComponent<game::ConfigManager>().LevelAmount = {20, 15};
+    SceneObject* camera = SceneObject::Create("camera");
+    camera->GetTransform().SetPosition({0, 0, -10});
+    camera->AddComponent<Camera>().orthographicSize = 6.4f;
+    auto& player = SceneObject::Create("player")->AddComponent<game::Player>();
+    player.mainCamera = camera->GetComponent<Camera>();
+    auto& manager = SceneObject::Create("LevelManager")->AddComponent<game::LevelManager>();
+    manager.player = &player;
+    return manager;
+}
+
+void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
+    LevelContent content(true);
+    testing::Harness h(content.Options());
+    Prepare().LoadLevel();
+    SceneObject* level = h.Find("BenchLevel");
+    for (int i = 0; i < 20; ++i)
+        level->GetTransform()
+            .Find("seq" + std::to_string(i))
+            ->Owner()
+            .GetComponent<game::ResultSequence>()
+            ->Happen();
+    h.Step(30);
+    long long before = bench::Allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+    state.counters["tweens"] = double(h.GetEngine().FindSystem<TweenSystem>()->ActiveCount());
+}
+BENCHMARK(BM_FrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
+
+// From the configuration on disk: reading it and the template, then copying it into the scene.
+void BM_LoadLevelFromDisk(benchmark::State& state) {
+    LevelContent content(false);
+    testing::Harness h(content.Options());
+    game::LevelManager& manager = Prepare();
+    for (auto _ : state) {
+        manager.LoadLevel();
+        state.PauseTiming();
+        DestroyImmediate(h.Find("BenchLevel"));
+        h.GetEngine().GetResources().ClearCache();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLevelFromDisk)->Unit(benchmark::kMillisecond);
+
+// With the configuration already loaded in this run: the copy of the template.
+void BM_LoadLevelAgain(benchmark::State& state) {
+    LevelContent content(false);
+    testing::Harness h(content.Options());
+    game::LevelManager& manager = Prepare();
+    manager.LoadLevel();
+    DestroyImmediate(h.Find("BenchLevel"));
+    for (auto _ : state) {
+        manager.LoadLevel();
+        state.PauseTiming();
+        DestroyImmediate(h.Find("BenchLevel"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLevelAgain)->Unit(benchmark::kMillisecond);
+
+// A loaded level that nobody touches: its animations loop, nothing else happens.
+void BM_IdleFrameOfALoadedLevel(benchmark::State& state) {
+    LevelContent content(false);
+    testing::Harness h(content.Options());
+    Prepare().LoadLevel();
+    h.Step(30);
+    long long before = bench::Allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+}
+BENCHMARK(BM_IdleFrameOfALoadedLevel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

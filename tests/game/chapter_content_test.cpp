@@ -1,0 +1,102 @@
+// The game's own levels: every configuration loads cleanly, and each level can be won and lost
+// with the pointer in the game scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "engine/testing_input.h"
+#include "game/core/config_manager.h"
+#include "game/gameplay/level_config.h"
+#include "game/gameplay/level_manager.h"
+#include "gameplay_fixture.h"
+
+using namespace engine;
+namespace et = engine::testing;
+
+namespace {
+
+engine::testing::HarnessOptions ContentOnly() {
+    engine::testing::HarnessOptions o;
+    o.contentDirs = {TRINKIT_SOURCE_CONTENT};
+    return o;
+}
+
+class ChapterContentTest : public ::testing::Test {
+  protected:
+    ChapterContentTest() : h(ContentOnly()) {
+        game::GameData::SetInstance(std::make_shared<game::GameData>());
+        SceneObject* core = SceneObject::Create("core");
+        core->AddComponent<game::ConfigManager>().LevelAmount = {2};
+        KeepAcrossSceneLoads(core);
+    }
+    ~ChapterContentTest() override { game::GameData::SetInstance(nullptr); }
+
+    game::GameData& Record() { return *game::GameData::Instance(); }
+    // Plays a level that the player has reached.
+    void Play(int level) {
+        Record().CurrentLevelIndex = Record().SelectedLevelIndex = level;
+        ASSERT_TRUE(h.LoadScene("Game"));
+        h.Step(4);
+        ASSERT_TRUE(h.Find("Level_" + std::to_string(level + 1)));
+    }
+    bool Ended() { return h.Find("LevelManager")->GetComponent<game::LevelManager>()->HasEnded(); }
+
+    et::Harness h;
+};
+
+TEST_F(ChapterContentTest, EveryLevelConfigurationLoadsWithoutProblems) {
+    Resources& r = h.GetEngine().GetResources();
+    auto configs = r.LoadAllResources<game::LevelConfig>("Chapter 1");
+    ASSERT_EQ(configs.size(), 2u);
+    for (int level = 0; level < 2; ++level) {
+        auto config = r.LoadResource<game::LevelConfig>(game::LevelConfig::ResourcePath(0, level));
+        ASSERT_TRUE(config) << level;
+        EXPECT_TRUE(config->levelTemplate) << level;
+        EXPECT_FALSE(config->hint.empty()) << level;
+    }
+    EXPECT_TRUE(r.Problems().empty()) << r.Problems().front().ToString();
+}
+
+TEST_F(ChapterContentTest, TheKeyOpensTheDoorAndWakingTheDogLoses) {
+    Play(0);
+    ASSERT_TRUE(et::TapObject(h, "Level_1/dog"));
+    h.StepSeconds(1.0);
+    EXPECT_EQ(Record().FailCount, 1);
+    Play(0);
+    ASSERT_TRUE(et::DragObject(h, "Level_1/key", "Level_1/door", 0.4));
+    h.StepSeconds(1.0);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Record().FailCount, 0);
+    EXPECT_EQ(Record().SelectedLevelIndex, 1);
+    EXPECT_EQ(h.Log().Count(LogLevel::Error), 0) << h.Log().Lines(LogLevel::Error).front();
+}
+
+TEST_F(ChapterContentTest, TheSnowmanIsBuiltBiggestFirstAndGetsHisCarrot) {
+    Play(1);
+    ASSERT_TRUE(et::DragObject(h, "Level_2/smallBall", "Level_2/snowman/bottomSlot", 0.3));
+    EXPECT_TRUE(h.Find("Level_2/smallBall")->ActiveSelf());  // the wrong slot sends it back
+    ASSERT_TRUE(et::DragObject(h, "Level_2/bigBall", "Level_2/snowman/bottomSlot", 0.3));
+    ASSERT_TRUE(et::DragObject(h, "Level_2/middleBall", "Level_2/snowman/middleSlot", 0.3));
+    ASSERT_TRUE(et::DragObject(h, "Level_2/smallBall", "Level_2/snowman/headSlot", 0.3));
+    h.StepSeconds(1.0);
+    EXPECT_FALSE(Ended());
+    ASSERT_TRUE(et::TapObject(h, "Level_2/carrot"));
+    EXPECT_TRUE(h.Find("Level_2/item/row/carrotIcon")->ActiveSelf());
+    h.StepSeconds(1.5);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Record().SelectedLevelIndex, 2);
+    EXPECT_EQ(h.Log().Count(LogLevel::Error), 0) << h.Log().Lines(LogLevel::Error).front();
+}
+
+TEST_F(ChapterContentTest, TappingTheSunMeltsTheSnowman) {
+    Play(1);
+    ASSERT_TRUE(et::TapObject(h, "Level_2/sun"));
+    h.StepSeconds(1.5);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Record().FailCount, 1);
+}
+
+}  // namespace
