@@ -44,7 +44,11 @@ class GameplayTest : public ::testing::Test {
     // Spawns a template given as JSON; fails the test when it does not build.
     engine::SceneObject& Spawn(const std::string& json) {
         engine::SceneObject* o = h.Spawn(json);
-        if (!o) throw std::runtime_error("the test template does not build: " + json);
+        if (!o) {
+            std::string problems;
+            for (const auto& line : h.Log().Lines(engine::LogLevel::Error)) problems += "\n" + line;
+            throw std::runtime_error("the test template does not build:" + problems);
+        }
         return *o;
     }
     static engine::SceneObject& Child(engine::SceneObject& root, const std::string& path) {

@@ -5,10 +5,13 @@
 
 #include "engine/sprite.h"
 #include "engine/transform.h"
+#include "engine/world_text.h"
 #include "game/gameplay/change_sorting_order.h"
+#include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/item_tray/sprite_horizontal_element.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 #include "game/gameplay/sprite_animation.h"
+#include "game/gameplay/text_setter.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -196,6 +199,29 @@ TEST_F(SpriteLayoutTest, ChangeSetsTheSortingOrderOfItsOwnRenderer) {
     Get<game::ChangeSortingOrder>(o, "other").Change();
     EXPECT_EQ(o.GetComponent<SpriteRenderer>()->sortingOrder, 9);  // a renderer set in the data is kept
     EXPECT_EQ(Get<SpriteRenderer>(o, "other").sortingOrder, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteLayoutTest, ATextSetterShowsTheTextOfAnIdFromCallbackLists) {
+    SceneObject& o = Spawn(R"({ "name": "sign", "components": [
+        { "type": "WorldText", "text": "?" },
+        { "type": "TextSetter", "stringById": { "keys": [1, 2, 1], "values": ["one", "two", "uno"] } },
+        { "type": "TestRecorder" } ],
+        "children": [ { "name": "buttons", "components": [ { "type": "Receiver",
+            "onReceived": [ { "target": ".", "call": "TextSetter.Set", "args": [2] },
+                            { "target": ".", "call": "TextSetter.Set", "args": [7] },
+                            { "target": ".", "call": "TestRecorder.Mark", "args": ["after"] } ] } ] } ] })");
+    auto& text = *o.GetComponent<WorldText>();
+    Get<game::TextSetter>(o, ".").Set(1);
+    EXPECT_EQ(text.Text(), "uno");  // the later pair of a repeated key wins
+    Get<game::Receiver>(o, "buttons").OnReceived();
+    EXPECT_EQ(text.Text(), "two");  // id 7 is not in the table: an error, and the text stays
+    EXPECT_EQ(h.Log().Lines(LogLevel::Error),
+              (std::vector<std::string>{"callback TextSetter.Set on 'sign': the map has no such key"}));
+    EXPECT_EQ(o.GetComponent<gameplay_test::Recorder>()->marks, (std::vector<std::string>{"after"}));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "game/gameplay/text_setter.h"
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/scene_object.h"
+
+namespace game {
+
+void TextSetter::Set(int32_t id) {
+    engine::WorldText* t = text.Get();
+    if (!t) {
+        engine::log::Error("TextSetter '" + Name() + "' has no text to show");
+        return;
+    }
+    t->SetText(stringById[id]);
+}
+
+void TextSetter::OnValidate() {
+    text = GetComponent<engine::WorldText>();
+}
+
+static engine::TypeRegistration<TextSetter> registration("TextSetter", [](auto& t) {
+    t.Field("text", &TextSetter::text);
+    t.Field("stringById", &TextSetter::stringById);
+    t.Op("Set", &TextSetter::Set);
+});
+
+}  // namespace game
