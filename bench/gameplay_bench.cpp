@@ -142,6 +142,18 @@ game::LevelManager& Prepare() {
     return manager;
 }
 
+// Times frames once the level has settled, with the heap allocations they make.
+void TimeFrames(benchmark::State& state, testing::Harness& h) {
+    h.Step(30);
+    long long before = bench::Allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        h.Step();
+        ++frames;
+    }
+    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+}
+
 void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
     LevelContent content(true);
     testing::Harness h(content.Options());
@@ -153,14 +165,7 @@ void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
             ->Owner()
             .GetComponent<game::ResultSequence>()
             ->Happen();
-    h.Step(30);
-    long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+    TimeFrames(state, h);
     state.counters["tweens"] = double(h.GetEngine().FindSystem<TweenSystem>()->ActiveCount());
 }
 BENCHMARK(BM_FrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
@@ -201,14 +206,7 @@ void BM_IdleFrameOfALoadedLevel(benchmark::State& state) {
     LevelContent content(false);
     testing::Harness h(content.Options());
     Prepare().LoadLevel();
-    h.Step(30);
-    long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
+    TimeFrames(state, h);
 }
 BENCHMARK(BM_IdleFrameOfALoadedLevel)->Unit(benchmark::kMicrosecond);
 
