@@ -2,6 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "game/core/audio/audio_manager.h"
+#include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/level_manager.h"
 
 namespace game {
@@ -11,7 +13,10 @@ void GameBootstrapper::OnStart() {
 }
 
 engine::Routine GameBootstrapper::Start() {
+    AudioManager::Instance()->PlayMusic(MusicId::Home);
+    LoadSceneManager::Instance()->OpenAnimation();
     co_await engine::NextFrame();
+    // The in-game panel is prepared here once it exists.
     co_await engine::NextFrame();
     LevelManager* manager = levelManager.Get();
     if (!manager) {

@@ -12,6 +12,7 @@
 #include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level_progress.h"
+#include "game/ui/base/ui_manager.h"
 
 namespace game {
 
@@ -37,11 +38,13 @@ void LevelManager::Win() {
     if (!BeginEnd("Win")) return;
     SwitchOffPlayer();
     OnPassLevel();
+    UIManager::Instance()->OpenPopup(PopupId::Win);
 }
 
 void LevelManager::Lose() {
     if (!BeginEnd("Lose")) return;
     SwitchOffPlayer();
+    UIManager::Instance()->OpenPopup(PopupId::Lose);
     LevelProgress::Fail(GameData::Required());
 }
 

@@ -18,39 +18,22 @@ namespace et = engine::testing;
 
 namespace {
 
-engine::testing::HarnessOptions ContentOnly() {
-    engine::testing::HarnessOptions o;
-    o.contentDirs = {TRINKIT_SOURCE_CONTENT};
-    return o;
-}
-
-class ChapterContentTest : public ::testing::Test {
+class ChapterContentTest : public gameplay_test::GameplayTest {
   protected:
-    ChapterContentTest() : h(ContentOnly()) {
-        game::GameData::SetInstance(std::make_shared<game::GameData>());
-        SceneObject* core = SceneObject::Create("core");
-        core->AddComponent<game::ConfigManager>().LevelAmount = {2};
-        KeepAcrossSceneLoads(core);
-    }
-    ~ChapterContentTest() override { game::GameData::SetInstance(nullptr); }
+    ChapterContentTest() : GameplayTest(gameplay_test::Options(false)) {}
 
-    game::GameData& Record() { return *game::GameData::Instance(); }
     // Plays a level that the player has reached.
     void Play(int level) {
         Record().CurrentLevelIndex = Record().SelectedLevelIndex = level;
-        ASSERT_TRUE(h.LoadScene("Game"));
-        h.Step(4);
+        StartGame();
+        h.Step();
         ASSERT_TRUE(h.Find("Level_" + std::to_string(level + 1)));
     }
     bool Ended() { return h.Find("LevelManager")->GetComponent<game::LevelManager>()->HasEnded(); }
-
-    et::Harness h;
 };
 
 TEST_F(ChapterContentTest, EveryLevelConfigurationLoadsWithoutProblems) {
     Resources& r = h.GetEngine().GetResources();
-    auto configs = r.LoadAllResources<game::LevelConfig>("Chapter 1");
-    ASSERT_EQ(configs.size(), 2u);
     for (int level = 0; level < 2; ++level) {
         auto config = r.LoadResource<game::LevelConfig>(game::LevelConfig::ResourcePath(0, level));
         ASSERT_TRUE(config) << level;

@@ -20,7 +20,8 @@ namespace CE = game::CollectionExtensions;
 namespace {
 
 struct NameById : SerializedDictionary<int32_t, std::string> {};
-static engine::TypeRegistration<NameById> nameByIdType("TestNameById", DescribeSerializedDictionary<NameById>);
+static engine::TypeRegistration<NameById> nameByIdType("TestNameById",
+                                                       DescribeSerializedDictionary<NameById>);
 
 std::map<int32_t, int> Histogram(const std::vector<int32_t>& weights, int draws) {
     std::map<int32_t, int> h;
@@ -44,8 +45,11 @@ TEST(CollectionExtensions, RotateSwapShuffleAndLast) {
     struct Case {
         int by;
         V expected;
-    } cases[] = {{2, {'d', 'e', 'a', 'b', 'c'}}, {-1, {'b', 'c', 'd', 'e', 'a'}}, {7, {'d', 'e', 'a', 'b', 'c'}},
-                 {-5, {'a', 'b', 'c', 'd', 'e'}}, {0, {'a', 'b', 'c', 'd', 'e'}}};
+    } cases[] = {{2, {'d', 'e', 'a', 'b', 'c'}},
+                 {-1, {'b', 'c', 'd', 'e', 'a'}},
+                 {7, {'d', 'e', 'a', 'b', 'c'}},
+                 {-5, {'a', 'b', 'c', 'd', 'e'}},
+                 {0, {'a', 'b', 'c', 'd', 'e'}}};
     for (const auto& c : cases) {
         V v{'a', 'b', 'c', 'd', 'e'};
         CE::Rotate(v, c.by);
@@ -89,8 +93,9 @@ TEST(CollectionExtensions, CombinationsComeInPositionOrderAsFreshLists) {
     EXPECT_TRUE(CE::GetCombinations(list, -1).empty());
     std::vector<int>* absent = nullptr;
     EXPECT_TRUE(CE::IsNullOrEmpty(absent));
-    EXPECT_EQ(CollectionUtils::ConcatenateLists(std::vector<int>{1, 2}, std::vector<int>{}, std::vector<int>{3}),
-              (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(
+        CollectionUtils::ConcatenateLists(std::vector<int>{1, 2}, std::vector<int>{}, std::vector<int>{3}),
+        (std::vector<int>{1, 2, 3}));
 }
 
 TEST(Ranges, PicksStayWithinTheirEnds) {

@@ -22,7 +22,7 @@ constexpr const char* kDefaults =
     R"("IsVibrationEnabled":true,"HintAmount":1})";
 
 class DataTest : public ::testing::Test {
-protected:
+  protected:
     DataTest() { GameData::SetInstance(nullptr); }
     ~DataTest() override { GameData::SetInstance(nullptr); }
     DataManager& Manager() {
@@ -58,10 +58,11 @@ TEST_F(DataTest, SavedTextHasTheTableOrderAndReadsBackEqual) {
     GameData& d = *GameData::Instance();
     d = {true, 1, 4, 0, 10, 10, 3, false, true, 0};
     m.SaveData();
-    EXPECT_EQ(OnDisk("GameData"),
-              std::string(R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":4,)"
-                          R"("SelectedChapterIndex":0,"SelectedLevelIndex":10,"CurrentChapter1LevelIndex":10,)"
-                          R"("FailCount":3,"IsAudioEnabled":false,"IsVibrationEnabled":true,"HintAmount":0})"));
+    EXPECT_EQ(
+        OnDisk("GameData"),
+        std::string(R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":4,)"
+                    R"("SelectedChapterIndex":0,"SelectedLevelIndex":10,"CurrentChapter1LevelIndex":10,)"
+                    R"("FailCount":3,"IsAudioEnabled":false,"IsVibrationEnabled":true,"HintAmount":0})"));
     GameData saved = d;
     h.Restart();
     GameData::SetInstance(nullptr);

@@ -1,10 +1,13 @@
 #pragma once
-// A harness on the gameplay test content (tests/data/gameplay) with a fresh saved record, and
-// small helpers to reach the objects of a spawned level piece.
+// A harness on the gameplay test content (tests/data/gameplay) with a fresh saved record, a core
+// of long-lived managers (levels per chapter, audio with silent outputs that record what they
+// play, the scene transition), a UI canvas in the scene for popups, and small helpers to reach
+// the objects of a spawned level piece.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,34 +31,29 @@ class Recorder : public engine::Component {
     int64_t FrameOf(const std::string& what) const;
 };
 
-inline engine::testing::HarnessOptions Options() {
-    engine::testing::HarnessOptions o;
-    o.contentDirs = {TRINKIT_TEST_DATA "/gameplay", TRINKIT_SOURCE_CONTENT};
-    return o;
-}
+// The test content and the game's own; with testLevelsFirst the test levels stand in for the
+// game's levels, otherwise the game's own levels are played.
+engine::testing::HarnessOptions Options(bool testLevelsFirst = true);
 
 class GameplayTest : public ::testing::Test {
   protected:
-    GameplayTest() : h(Options()) { game::GameData::SetInstance(std::make_shared<game::GameData>()); }
-    ~GameplayTest() override { game::GameData::SetInstance(nullptr); }
+    explicit GameplayTest(engine::testing::HarnessOptions options = Options());
+    ~GameplayTest() override;
 
     game::GameData& Record() { return *game::GameData::Instance(); }
 
     // Spawns a template given as JSON; fails the test when it does not build.
-    engine::SceneObject& Spawn(const std::string& json) {
-        engine::SceneObject* o = h.Spawn(json);
-        if (!o) {
-            std::string problems;
-            for (const auto& line : h.Log().Lines(engine::LogLevel::Error)) problems += "\n" + line;
-            throw std::runtime_error("the test template does not build:" + problems);
-        }
-        return *o;
-    }
-    static engine::SceneObject& Child(engine::SceneObject& root, const std::string& path) {
-        engine::Transform* t = path == "." ? &root.GetTransform() : root.GetTransform().Find(path);
-        if (!t) throw std::runtime_error("no object " + path);
-        return t->Owner();
-    }
+    engine::SceneObject& Spawn(const std::string& json);
+    // A copy of a content template in the active scene.
+    engine::SceneObject& SpawnTemplate(const std::string& contentPath);
+    // The game scene with a UI canvas, run until its start routine has loaded the level.
+    void StartGame();
+    // The clips played as one-shots on the sound output since the start, by file name.
+    std::vector<std::string> Sounds() const;
+    // The clips the music output was told to play.
+    std::vector<std::string> Music() const;
+
+    static engine::SceneObject& Child(engine::SceneObject& root, const std::string& path);
     template <class T>
     static T& Get(engine::SceneObject& root, const std::string& path) {
         T* c = Child(root, path).GetComponent<T>();

@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "engine/physics2d.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "game/common/extensions/collider2d_extensions.h"
 #include "game/gameplay/interactable/assemblable.h"
 #include "game/gameplay/interactable/clickable.h"
+#include "game/gameplay/interactable/collectable.h"
 #include "game/gameplay/interactable/move_to_target.h"
 #include "game/gameplay/interactable/multiple_win_condition.h"
 #include "game/gameplay/interactable/receiver.h"
+#include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -127,7 +130,44 @@ TEST_F(ItemsTest, AFullItemBarRefusesTapsExceptOnArrows) {
     Child(*root, "item/e0").SetActive(false);
     star.OnClick();
     EXPECT_EQ(Marks(), (std::vector<std::string>{"star", "arrow", "star"}));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"click_item", "click_item", "click_item"}));
     EXPECT_EQ(h.Log().Count(LogLevel::Info, "on click"), 4);
+}
+
+TEST_F(ItemsTest, AClickableWithoutItsSoundFlagIsSilent) {
+    Piece(R"({ "name": "arrow", "components": [ { "type": "SpriteRenderer" },
+                 { "type": "Clickable", "isArrow": true, "isPlaySound": false, "onClick": )" +
+          Mark("arrow") + " } ] }");
+    Get<game::Clickable>(*root, "arrow").OnClick();
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"arrow"}));
+    EXPECT_TRUE(Sounds().empty());
+}
+
+TEST_F(ItemsTest, CollectablesCollectedTogetherShowThePopupOneAfterTheOther) {
+    Piece(R"({ "name": "coin", "components": [ { "type": "Collectable",
+                 "config": { "sprite": "sprites/dot.svg", "rotation": [0, 0, 0] }, "onCollected": )" +
+          Mark("coin") + R"( } ] },
+             { "name": "gem", "components": [ { "type": "Collectable",
+                 "config": { "sprite": "sprites/bar.svg", "rotation": [0, 0, 30] }, "onCollected": )" +
+          Mark("gem") + " } ] }");
+    game::UIManager& ui = *game::UIManager::Instance();
+    int64_t start = Time::FrameCount();
+    Get<game::Collectable>(*root, "coin").OnCollect();
+    Child(*root, "coin").SetActive(false);  // the collection goes on without the item's object
+    Get<game::Collectable>(*root, "gem").OnCollect();
+    EXPECT_EQ(ui.PopupOpenCount(), 1);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"coin"}));
+    h.Step();
+    EXPECT_EQ(ui.PopupOpenCount(), 1);  // the gem's turn
+    h.StepSeconds(1.0);
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"coin", "gem"}));
+    EXPECT_EQ(ui.PopupOpenCount(), 0);
+    const auto& frames = Get<Recorder>(*root, "recorder").frames;
+    EXPECT_EQ(frames[0] - start, 60);
+    EXPECT_GE(frames[1] - frames[0], 60);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(Marks().size(), 2u);  // each ran once
 }
 
 TEST_F(ItemsTest, ATapOnANonArrowWithoutAnItemBarIsRefusedWithAnError) {

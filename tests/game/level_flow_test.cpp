@@ -25,23 +25,15 @@ namespace {
 
 class LevelFlowTest : public gameplay_test::GameplayTest {
   protected:
-    LevelFlowTest() {
-        SceneObject* core = SceneObject::Create("core");
-        core->AddComponent<game::ConfigManager>().LevelAmount = {20, 15};
-        KeepAcrossSceneLoads(core);
-    }
-    // The game scene, run until its start routine has loaded the level.
-    void StartGame() {
-        ASSERT_TRUE(h.LoadScene("Game"));
-        h.Step(3);
-    }
     LevelManager& Manager() { return *h.Find("LevelManager")->GetComponent<LevelManager>(); }
     game::Player& ThePlayer() { return *h.Find("Player")->GetComponent<game::Player>(); }
 };
 
 TEST_F(LevelFlowTest, TheStartRoutineLoadsTheSelectedLevelOnItsThirdFrame) {
     ASSERT_TRUE(h.LoadScene("Game"));
-    h.Step(2);
+    h.Step(1);
+    EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
+    h.Step(1);
     EXPECT_FALSE(h.Find("KeyAndDoor"));
     h.Step();
     SceneObject* level = h.Find("KeyAndDoor");
@@ -49,6 +41,10 @@ TEST_F(LevelFlowTest, TheStartRoutineLoadsTheSelectedLevelOnItsThirdFrame) {
     EXPECT_EQ(level->GetScene(), h.GetWorld().ActiveScene());
     EXPECT_EQ(level->GetTransform().Parent(), nullptr);
     EXPECT_TRUE(NearlyEqual(level->GetTransform().Position(), {0, 0.5f, 0}));  // the template's own placement
+    // The transition that covered the switch opens meanwhile, without being waited for.
+    EXPECT_TRUE(h.Find("TestCore/Transition")->ActiveSelf());
+    h.StepSeconds(0.25);
+    EXPECT_FALSE(h.Find("TestCore/Transition")->ActiveSelf());
     ASSERT_TRUE(Manager().LevelConfig());
     EXPECT_EQ(Manager().LevelConfig()->hint, "Drag the key to the door.");
 }
@@ -75,7 +71,7 @@ TEST_F(LevelFlowTest, TheLevelAssetIsFoundByChapterAndLevelCountedFromOne) {
         }
         if (c.error) {
             EXPECT_TRUE(h.Log().Contains(LogLevel::Error, c.error));
-            EXPECT_EQ(h.GetWorld().ActiveScene()->Roots().size(), 4u);  // the scene as it was
+            EXPECT_EQ(h.GetWorld().FindFirstActive<game::Ingame::Level>(), nullptr);
         }
         EXPECT_EQ(static_cast<bool>(Manager().LevelConfig()), c.chapter == 0 ? c.level != 5 : true);
     }

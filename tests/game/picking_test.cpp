@@ -11,6 +11,7 @@
 #include "game/gameplay/interactable/draggable.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level_manager.h"
+#include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -60,7 +61,6 @@ class PickingTest : public gameplay_test::GameplayTest {
             "components": [ { "type": "Camera", "orthographicSize": 5 } ] },
           { "name": "player", "components": [ { "type": "Player", "mainCamera": "camera" } ] },
           { "name": "levelManager", "components": [ { "type": "LevelManager", "player": "player" } ] },
-          { "name": "config", "components": [ { "type": "ConfigManager", "LevelAmount": [20, 15] } ] },
           { "name": "recorder", "components": [ { "type": "TestRecorder" } ] })";
         for (const auto& i : items) children += ",\n" + i;
         root = &Spawn(R"({ "name": "scene", "children": [)" + children + "] }");
@@ -188,11 +188,34 @@ TEST_F(PickingTest, AfterTheLevelEndedTapsAndDragsDoNothing) {
     Level({Item("key", -2, 0, 1, DraggableOf(1, "key")), Item("lamp", 2, 0, 1, ClickableOf("lamp"))});
     et::PressWorld(h, At("key"));
     Get<game::LevelManager>(*root, "levelManager").Win();
+    game::UIManager& ui = *game::UIManager::Instance();
+    ASSERT_TRUE(ui.IsPopupOpen(game::PopupId::Win));
+    ui.Popup(game::PopupId::Win)->Close();  // the player stays off without the popup too
     et::MoveWorld(h, {0, 4, 0});
     EXPECT_TRUE(NearlyEqual(At("key"), {-2, 0, 0}));  // the drag stops where it is
     et::ReleaseWorld(h, {0, 4, 0});
     et::TapWorld(h, At("lamp"));
     EXPECT_EQ(Marks(), (Strings{"key begin"}));
+}
+
+TEST_F(PickingTest, WhileAPopupIsOpenThePointerIsNotSeen) {
+    Level({Item("key", -2, 0, 1, DraggableOf(1, "key")), Item("lamp", 2, 0, 1, ClickableOf("lamp")),
+           Item("door", 2, 3, 1, ReceiverOf(1, "door"))});
+    game::UIManager& ui = *game::UIManager::Instance();
+    et::PressWorld(h, At("key"));
+    ui.OpenPopup(game::PopupId::Lose);
+    et::MoveWorld(h, {0, -3, 0});
+    EXPECT_TRUE(NearlyEqual(At("key"), {-2, 0, 0}));  // frozen
+    et::ReleaseWorld(h, {0, -3, 0});                  // not seen
+    et::TapWorld(h, At("lamp"));
+    EXPECT_TRUE(ThePlayer().IsDragging());
+    ui.Popup(game::PopupId::Lose)->Close();
+    et::MoveWorld(h, At("door"));  // the drag goes on
+    EXPECT_TRUE(NearlyEqual(At("key"), At("door"), 1e-3f));
+    // The missed release is made up by the next one; that press meets the receiver on top.
+    et::PressWorld(h, At("door"));
+    et::ReleaseWorld(h, At("door"));
+    EXPECT_EQ(Marks(), (Strings{"key begin", "key reached", "door received"}));
 }
 
 }  // namespace

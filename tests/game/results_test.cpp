@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/guard.h"
 #include "engine/sprite.h"
 #include "engine/time.h"
@@ -11,6 +12,7 @@
 #include "game/gameplay/interactable/routine_host.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/result/result_sequence.h"
+#include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -31,8 +33,7 @@ class ResultsTest : public gameplay_test::GameplayTest {
     SceneObject& Piece(const std::string& results, const std::string& more = "") {
         root = &Spawn(R"({ "name": "piece", "children": [
             { "name": "recorder", "components": [ { "type": "TestRecorder" } ] },
-            { "name": "config", "components": [ { "type": "ConfigManager", "LevelAmount": [20, 15] } ] },
-            { "name": "levelManager", "components": [ { "type": "LevelManager" } ] },
+              { "name": "levelManager", "components": [ { "type": "LevelManager" } ] },
             { "name": "sequence", "components": [ { "type": "ResultSequence", "results": [)" +
                       results + "] } ] }" + (more.empty() ? "" : ", " + more) + "] }");
         return *root;
@@ -175,11 +176,33 @@ TEST_F(ResultsTest, AResultWithoutItsTargetIsReportedAndTheSequenceGoesOn) {
     EXPECT_EQ(Marks().marks, (std::vector<std::string>{"next"}));
 }
 
+TEST_F(ResultsTest, TheLastResultDecidesTheSoundPlayedAtTheStart) {
+    struct Case {
+        std::string results;
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {Marking("a") + R"(, { "type": "Lose" })", {"false"}},
+        {Marking("a") + R"(, { "type": "Win" })", {"true"}},
+        {R"({ "type": "Lose" }, )" + Marking("a"), {}},
+        {Marking("a"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.results);
+        AudioSystem::Current()->ClearRecorded();
+        Piece(c.results);
+        Sequence().Happen();  // before any result has happened
+        EXPECT_EQ(Sounds(), c.sounds);
+        DestroyImmediate(root);
+    }
+}
+
 TEST_F(ResultsTest, AWinBeforeTheEndWinsAndTheResultsAfterItStillHappen) {
     Piece(R"({ "type": "Win" }, )" + Marking("after win"));
     Sequence().Happen();
     h.StepSeconds(0.25);
     EXPECT_TRUE(game::LevelManager::Instance()->HasEnded());
+    EXPECT_TRUE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::Win));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"popup"}));  // the win popup's, and no true sound
     EXPECT_EQ(Record().SelectedLevelIndex, 1);
     EXPECT_TRUE(Marks().marks.empty());
     h.StepSeconds(0.25);
@@ -191,8 +214,10 @@ TEST_F(ResultsTest, ALoseEndsTheLevelOnlyWhenItHappens) {
     Sequence().Happen();
     h.StepSeconds(0.25);
     EXPECT_EQ(Record().FailCount, 0);
+    EXPECT_FALSE(game::UIManager::Instance()->HasOpenPopup());
     h.StepSeconds(0.25);
     EXPECT_EQ(Record().FailCount, 1);
+    EXPECT_TRUE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::Lose));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The four singleton bases: search, lazy creation, persistent registration, assets, plain objects.
+#include "game/common/singleton/singleton.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/reflect.h"
@@ -6,7 +8,6 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "game/common/singleton/persistent_singleton_component.h"
-#include "game/common/singleton/singleton.h"
 #include "game/common/singleton/singleton_asset.h"
 #include "game/common/singleton/singleton_component.h"
 
@@ -16,7 +17,7 @@ namespace et = engine::testing;
 namespace {
 
 class Radio : public game::SingletonComponent<Radio> {
-public:
+  public:
     int volume = 0;
 };
 static TypeRegistration<Radio> radioType("Radio", [](auto& t) { t.Field("volume", &Radio::volume); });
@@ -25,13 +26,13 @@ class Keeper : public game::PersistentSingletonComponent<Keeper> {};
 static TypeRegistration<Keeper> keeperType("Keeper", nullptr);
 
 class Tuning : public game::SingletonAsset<Tuning> {
-public:
+  public:
     int32_t value = 0;
 };
 static TypeRegistration<Tuning> tuningType("Tuning", [](auto& t) { t.Field("value", &Tuning::value); });
 
 class Counter : public game::Singleton<Counter> {
-public:
+  public:
     int n = 0;
 };
 

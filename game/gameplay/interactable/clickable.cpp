@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+#include "game/core/audio/audio_manager.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void Clickable::OnClick() {
         }
         if (!g->CanCollectMore()) return;
     }
+    if (isPlaySound) AudioManager::Instance()->PlaySound(SoundId::ClickItem);
     onClick.Invoke();
 }
 

@@ -9,6 +9,7 @@
 #include "game/gameplay/interactable/multiple_receiver.h"
 #include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/interactable/sorting.h"
+#include "game/ui/base/ui_manager.h"
 
 namespace game {
 
@@ -21,6 +22,8 @@ Draggable* Player::DragTarget() const {
 }
 
 void Player::OnUpdate() {
+    // While a popup is open the pointer is not seen at all: nothing moves and a release is missed.
+    if (UIManager::Instance()->HasOpenPopup()) return;
     engine::Vec3 pointer = engine::input::PointerPosition();
     if (engine::input::PrimaryPressed()) {
         Press(pointer);

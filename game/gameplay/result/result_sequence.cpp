@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "game/common/collections/collection_extensions.h"
+#include "game/core/audio/audio_manager.h"
 #include "game/gameplay/interactable/routine_host.h"
 #include "game/gameplay/result/level_end_results.h"
 
@@ -14,7 +15,10 @@ namespace game {
 void ResultSequence::Happen() {
     // An empty list is an index error (logged); the sequence does not start.
     const Result* last = CollectionExtensions::Last(results).get();
-    (void)last;
+    if (dynamic_cast<const Lose*>(last))
+        AudioManager::Instance()->PlaySound(SoundId::False);
+    else if (dynamic_cast<const Win*>(last))
+        AudioManager::Instance()->PlaySound(SoundId::True);
     RoutineHost::Instance().StartRoutine(Play(this));
 }
 
