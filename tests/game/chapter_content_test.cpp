@@ -2,9 +2,12 @@
 // with the pointer in the game scene.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/content.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "engine/testing_input.h"
@@ -32,13 +35,28 @@ class ChapterContentTest : public gameplay_test::GameplayTest {
     bool Ended() { return h.Find("LevelManager")->GetComponent<game::LevelManager>()->HasEnded(); }
 };
 
-TEST_F(ChapterContentTest, EveryLevelConfigurationLoadsWithoutProblems) {
+TEST_F(ChapterContentTest, TheCoreDeclaresTheLevelsTheContentHoldsAndEachLoadsCleanly) {
     Resources& r = h.GetEngine().GetResources();
-    for (int level = 0; level < 2; ++level) {
-        auto config = r.LoadResource<game::LevelConfig>(game::LevelConfig::ResourcePath(0, level));
-        ASSERT_TRUE(config) << level;
-        EXPECT_TRUE(config->levelTemplate) << level;
-        EXPECT_FALSE(config->hint.empty()) << level;
+    auto core = r.Load<Template>("templates/Core.json");
+    ASSERT_TRUE(core);
+    const auto* config = core->Root().GetComponent<game::ConfigManager>();
+    ASSERT_TRUE(config);
+    const std::vector<int32_t>& levelAmount = config->LevelAmount;
+    ASSERT_FALSE(levelAmount.empty());
+    for (int32_t chapter = 0; chapter < static_cast<int32_t>(levelAmount.size()); ++chapter) {
+        for (int32_t level = 0; level < levelAmount[static_cast<size_t>(chapter)]; ++level) {
+            std::string path = game::LevelConfig::ResourcePath(chapter, level);
+            auto levelConfig = r.LoadResource<game::LevelConfig>(path);
+            ASSERT_TRUE(levelConfig) << path;
+            EXPECT_TRUE(levelConfig->levelTemplate) << path;
+            EXPECT_FALSE(levelConfig->hint.empty()) << path;
+        }
+        // And no more than those.
+        std::filesystem::path folder = std::filesystem::path(TRINKIT_SOURCE_CONTENT) / "resources" /
+                                       ("Chapter " + std::to_string(chapter + 1));
+        auto files =
+            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+        EXPECT_EQ(files, levelAmount[static_cast<size_t>(chapter)]) << folder;
     }
     EXPECT_TRUE(r.Problems().empty()) << r.Problems().front().ToString();
 }

@@ -36,6 +36,7 @@ engine::testing::HarnessOptions Options(bool testLevelsFirst) {
 GameplayTest::GameplayTest(engine::testing::HarnessOptions options) : h(std::move(options)) {
     game::GameData::SetInstance(std::make_shared<game::GameData>());
     engine::KeepAcrossSceneLoads(&SpawnTemplate("templates/test_levels/core.json"));
+    // Pieces spawned without the game scene show their popups here.
     SpawnTemplate("templates/test_levels/canvas.json");
 }
 
@@ -63,7 +64,6 @@ void GameplayTest::StartGame() {
     // Covered, as the scene switch that closed the transition leaves it.
     if (engine::SceneObject* transition = h.Find("TestCore/Transition")) transition->SetActive(true);
     ASSERT_TRUE(h.LoadScene("Game"));
-    SpawnTemplate("templates/test_levels/canvas.json");
     h.Step(3);
 }
 

@@ -46,7 +46,7 @@ class GameplayTest : public ::testing::Test {
     engine::SceneObject& Spawn(const std::string& json);
     // A copy of a content template in the active scene.
     engine::SceneObject& SpawnTemplate(const std::string& contentPath);
-    // The game scene with a UI canvas, run until its start routine has loaded the level.
+    // The game scene, run until its start routine has loaded the level.
     void StartGame();
     // The clips played as one-shots on the sound output since the start, by file name.
     std::vector<std::string> Sounds() const;
