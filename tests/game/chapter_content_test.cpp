@@ -14,6 +14,7 @@
 #include "game/core/config_manager.h"
 #include "game/gameplay/level_config.h"
 #include "game/gameplay/level_manager.h"
+#include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -85,6 +86,9 @@ TEST_F(ChapterContentTest, TheSnowmanIsBuiltBiggestFirstAndGetsHisCarrot) {
     h.StepSeconds(1.0);
     EXPECT_FALSE(Ended());
     ASSERT_TRUE(et::TapObject(h, "Level_2/carrot"));
+    EXPECT_TRUE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::CollectItem));
+    EXPECT_FALSE(h.Find("Level_2/item/row/carrotIcon")->ActiveSelf());  // once the player has seen it
+    h.StepSeconds(1.0);
     EXPECT_TRUE(h.Find("Level_2/item/row/carrotIcon")->ActiveSelf());
     h.StepSeconds(1.5);
     EXPECT_TRUE(Ended());

@@ -20,7 +20,7 @@ class SpriteHorizontalElement : public engine::Component {
 
     // The shown sprite's size at scale 1, times the element's local x scale (all three axes).
     engine::Vec3 GetSize() const;
-    // Lays the row out again (joining the group if the element is missing from it).
+    // Joins the group's row when the element is missing from it; one already in it stays put.
     void PresetLocalPositionX();
     engine::Transform& MyTransform() const;
 
