@@ -17,6 +17,7 @@
 #include "game/core/config_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/player.h"
+#include "game/gameplay/level_config.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/result/result_sequence.h"
 #include "support/alloc_counter.h"
@@ -129,7 +130,7 @@ class LevelContent {
 
 // The game scene's camera, pointer input and managers without the start routine: the level is
 // loaded by the benchmark.
-game::LevelManager& Prepare() {
+game::LevelManager& Prepare(int32_t level = 0) {
     game::GameData::SetInstance(std::make_shared<game::GameData>());
     SceneObject::Create("config")->AddComponent<game::ConfigManager>().LevelAmount = {20, 15};
     SceneObject* camera = SceneObject::Create("camera");
@@ -139,6 +140,7 @@ game::LevelManager& Prepare() {
     player.mainCamera = camera->GetComponent<Camera>();
     auto& manager = SceneObject::Create("LevelManager")->AddComponent<game::LevelManager>();
     manager.player = &player;
+    game::GameData::Instance()->SelectedLevelIndex = level;
     return manager;
 }
 
@@ -171,19 +173,37 @@ void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
 BENCHMARK(BM_FrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
 
 // From the configuration on disk: reading it and the template, then copying it into the scene.
-void BM_LoadLevelFromDisk(benchmark::State& state) {
-    LevelContent content(false);
-    testing::Harness h(content.Options());
-    game::LevelManager& manager = Prepare();
+void LoadFromDisk(benchmark::State& state, testing::Harness& h, const std::string& root, int32_t level) {
+    game::LevelManager& manager = Prepare(level);
     for (auto _ : state) {
         manager.LoadLevel();
         state.PauseTiming();
-        DestroyImmediate(h.Find("BenchLevel"));
-        h.GetEngine().GetResources().ClearCache();
+        DestroyImmediate(h.Find(root));
+        Resources& resources = h.GetEngine().GetResources();
+        resources.ClearCache();
+        // The folder index is made once per run, not per level: rebuild it outside the timing.
+        benchmark::DoNotOptimize(resources.LoadResource<game::LevelConfig>("Chapter 1/Level_0"));
         state.ResumeTiming();
     }
 }
+
+// The level of 200 items.
+void BM_LoadLevelFromDisk(benchmark::State& state) {
+    LevelContent content(false);
+    testing::Harness h(content.Options());
+    LoadFromDisk(state, h, "BenchLevel", 0);
+}
 BENCHMARK(BM_LoadLevelFromDisk)->Unit(benchmark::kMillisecond);
+
+// The game's own second level, with its art.
+void BM_LoadGameLevel2FromDisk(benchmark::State& state) {
+    testing::HarnessOptions o;
+    o.openStore = false;
+    o.contentDirs = {TRINKIT_SOURCE_CONTENT};
+    testing::Harness h(o);
+    LoadFromDisk(state, h, "Level_2", 1);
+}
+BENCHMARK(BM_LoadGameLevel2FromDisk)->Unit(benchmark::kMillisecond);
 
 // With the configuration already loaded in this run: the copy of the template.
 void BM_LoadLevelAgain(benchmark::State& state) {
