@@ -16,6 +16,7 @@
 #include "engine/record_json.h"
 #include "game/core/data/data_manager.h"
 #include "support/alloc_counter.h"
+#include "support/frame_timer.h"
 
 using namespace engine;
 
@@ -82,22 +83,10 @@ void BM_CopyTemplateOf200Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTemplateOf200Objects)->Unit(benchmark::kMillisecond);
 
-// Times steady-state frames and reports the heap allocations they made.
-void MeasureFrames(benchmark::State& state, testing::Harness& h) {
-    h.Step(2);
-    long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
-}
-
 void BM_FrameOf10000Updates(benchmark::State& state) {
     testing::Harness h;
     for (int i = 0; i < 10000; ++i) SceneObject::Create("o")->AddComponent<Spinner>();
-    MeasureFrames(state, h);
+    bench::TimeFrames(state, h);
 }
 BENCHMARK(BM_FrameOf10000Updates)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +95,7 @@ void BM_FrameWith1000WaitingRoutines(benchmark::State& state) {
     SceneObject* o = SceneObject::Create("host");
     Waiter& w = o->AddComponent<Waiter>();
     for (int i = 0; i < 1000; ++i) w.StartRoutine(Waiter::Loop(0.5f + 0.001f * static_cast<float>(i)));
-    MeasureFrames(state, h);
+    bench::TimeFrames(state, h);
 }
 BENCHMARK(BM_FrameWith1000WaitingRoutines)->Unit(benchmark::kMicrosecond);
 

@@ -21,6 +21,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/result/result_sequence.h"
 #include "support/alloc_counter.h"
+#include "support/frame_timer.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -144,18 +145,6 @@ game::LevelManager& Prepare(int32_t level = 0) {
     return manager;
 }
 
-// Times frames once the level has settled, with the heap allocations they make.
-void TimeFrames(benchmark::State& state, testing::Harness& h) {
-    h.Step(30);
-    long long before = bench::Allocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        h.Step();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(bench::Allocations() - before) / double(frames);
-}
-
 void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
     LevelContent content(true);
     testing::Harness h(content.Options());
@@ -167,7 +156,7 @@ void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
             ->Owner()
             .GetComponent<game::ResultSequence>()
             ->Happen();
-    TimeFrames(state, h);
+    bench::TimeFrames(state, h, 30);
     state.counters["tweens"] = double(h.GetEngine().FindSystem<TweenSystem>()->ActiveCount());
 }
 BENCHMARK(BM_FrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
@@ -226,7 +215,7 @@ void BM_IdleFrameOfALoadedLevel(benchmark::State& state) {
     LevelContent content(false);
     testing::Harness h(content.Options());
     Prepare().LoadLevel();
-    TimeFrames(state, h);
+    bench::TimeFrames(state, h, 30);
 }
 BENCHMARK(BM_IdleFrameOfALoadedLevel)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,10 @@
 #include "engine/files.h"
 #include "engine/sprite.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "engine/reflect.h"
@@ -35,18 +35,29 @@ bool ReadSvgSize(const std::string& data, int& w, int& h) {
     if (start == std::string::npos) return false;
     size_t end = data.find('>', start);
     if (end == std::string::npos) return false;
-    std::string tag = data.substr(start, end - start);
-    auto attr = [&](const char* name, std::string& out) {
-        std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
-        std::smatch m;
-        if (!std::regex_search(tag, m, re)) return false;
-        out = m[1];
-        return true;
+    std::string_view tag(data.data() + start, end - start);
+    // The value of one attribute of the tag: ` name = "value"` (either quote).
+    auto attr = [&](std::string_view name, std::string& out) {
+        for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+            if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+            size_t p = at + name.size();
+            while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+            if (p >= tag.size() || tag[p] != '=') continue;
+            ++p;
+            while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+            if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+            char quote = tag[p++];
+            size_t close = tag.find(quote, p);
+            if (close == std::string_view::npos) return false;
+            out.assign(tag.substr(p, close - p));
+            return true;
+        }
+        return false;
     };
-    auto number = [](const std::string& s, double& v) {
+    auto number = [](const std::string& v, double& n) {
         char* endp = nullptr;
-        v = std::strtod(s.c_str(), &endp);
-        return endp != s.c_str() && v > 0 && (*endp == 0 || std::string(endp) == "px");
+        n = std::strtod(v.c_str(), &endp);
+        return endp != v.c_str() && n > 0 && (*endp == 0 || std::string(endp) == "px");
     };
     std::string ws, hs, vb;
     double wd = 0, hd = 0;
