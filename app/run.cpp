@@ -152,7 +152,7 @@ int RunGame(const Options& options) {
         }
         std::string first = options.scene;
         if (first.empty()) first = engine.Scenes().Exists("Load") ? "Load" : "Game";
-        game::BeforeFirstScene({options.dev});
+        game::BeforeFirstScene({options.dev, first});
         if (!engine.Scenes().LoadNow(first)) {
             std::cerr << "trinkit: the scene '" << first << "' cannot be started\n";
             code = 1;

@@ -27,7 +27,7 @@ class Screen {
         scratch.Write(
             "scenes/Game.json",
             R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
-        game::BeforeFirstScene({true});
+        game::BeforeFirstScene({true, "Game"});
         h.LoadScene("Game");
         h.Step(2);
     }

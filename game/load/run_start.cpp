@@ -16,9 +16,10 @@ constexpr const char* kCoreTemplate = "templates/Core.json";
 }
 
 void BeforeFirstScene(const RunStart& start) {
-    // The boot places the long-lived managers and loads the record in a normal run; a development
-    // run may start in any scene, so it places the core with its configured managers first.
-    if (!start.devRun) return;
+    // The loading scene carries the long-lived managers and its boot loads the record. A run that
+    // starts anywhere else (a development run in any scene, or any run while the game has no loading
+    // scene) places the core with its configured managers first and does what the boot would.
+    if (start.firstScene == "Load") return;
     auto core = engine::Engine::Current().GetResources().Load<engine::Template>(kCoreTemplate);
     if (core)
         engine::KeepAcrossSceneLoads(engine::Instantiate(*core));

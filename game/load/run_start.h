@@ -1,10 +1,13 @@
 #pragma once
 // What the game does when the executable starts a run, before the first scene is loaded.
 
+#include <string>
+
 namespace game {
 
 struct RunStart {
-    bool devRun = false;  // a development run, which may start in any scene
+    bool devRun = false;     // a development run, which may start in any scene
+    std::string firstScene;  // the scene the run starts in
 };
 
 void BeforeFirstScene(const RunStart& start);

@@ -35,7 +35,7 @@ class CoreContentTest : public ::testing::Test {
             R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
         h = std::make_unique<et::Harness>(
             et::HarnessOptions{.contentDirs = {scratch.Path(), TRINKIT_SOURCE_CONTENT}, .devRun = true});
-        BeforeFirstScene({true});
+        BeforeFirstScene({true, "Game"});
         EXPECT_TRUE(h->LoadScene("Game"));
     }
     ~CoreContentTest() override { GameData::SetInstance(nullptr); }
