@@ -209,6 +209,12 @@ void Resources::IndexResources() {
     }
 }
 
+std::optional<std::type_index> Resources::LoaderOutput(std::string_view contentPath) const {
+    const LoaderEntry* loader = FindLoader(fs::path(std::string(contentPath)).extension().string());
+    if (!loader) return std::nullopt;
+    return loader->produces;
+}
+
 std::string Resources::JsonTypeOf(const std::string& contentPath) {
     auto it = jsonTypes_.find(contentPath);
     if (it != jsonTypes_.end()) return it->second;

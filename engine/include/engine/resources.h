@@ -76,6 +76,10 @@ public:
     // Forgets every loaded asset (the next load reads the files again).
     void ClearCache();
 
+    // The asset type that the loader for this file's extension makes, or nothing when no loader takes
+    // the file. JSON files make whatever their "type" names (see JsonTypeOf).
+    std::optional<std::type_index> LoaderOutput(std::string_view contentPath) const;
+
     // The "type" member of a JSON content file ("LevelConfig"), or empty for an object tree.
     std::string JsonTypeOf(const std::string& contentPath);
 

@@ -1,0 +1,111 @@
+#include "game/content_check/content_check.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/resources.h"
+
+namespace game::content_check {
+
+namespace {
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string TopFolder(const std::string& contentPath) {
+    return contentPath.substr(0, contentPath.find('/'));
+}
+
+class Loader {
+  public:
+    Loader(engine::Resources& resources, LoadedContent& content, Report& report)
+        : resources_(resources), content_(content), report_(report) {}
+
+    void LoadFile(const std::string& path) {
+        if (EndsWith(path, ".meta.json")) return;  // a sprite's settings, read with the sprite
+        std::string folder = TopFolder(path);
+        if (folder == "scripts") return;
+        bool json = EndsWith(path, ".json");
+        if (json && (folder == "scenes" || folder == "templates")) return LoadTree(path);
+        if (json) return LoadJsonAsset(path);
+        if (auto type = resources_.LoaderOutput(path)) Load(path, *type);
+    }
+
+  private:
+    void LoadJsonAsset(const std::string& path) {
+        std::string typeName = resources_.JsonTypeOf(path);
+        if (typeName.empty()) return LoadTree(path);
+        const engine::TypeInfo* type = engine::TypeRegistry::Get().Find(typeName);
+        if (!type || type->Category() != engine::TypeCategory::Asset) {
+            report_.Error({path, "type"}, "there is no asset type '" + typeName + "'");
+            return;
+        }
+        Load(path, type->CppType());
+    }
+
+    void LoadTree(const std::string& path) {
+        auto tree = std::dynamic_pointer_cast<engine::Template>(Load(path, typeid(engine::Template)));
+        if (!tree) return;
+        if (auto j = ReadContentJson(resources_, path)) content_.places.Add(path, *j, *tree, resources_);
+        content_.trees.push_back({path, tree});
+    }
+
+    // Loads one file; what the log says beyond the loader's own problems is reported at the file.
+    std::shared_ptr<engine::Asset> Load(const std::string& path, std::type_index type) {
+        size_t known = resources_.Problems().size();
+        engine::LogCapture log;
+        engine::ReadContext summary(path);  // "the asset ... is broken": the problems say why
+        auto asset = resources_.Load(path, type, &summary);
+        std::vector<std::string> explained;
+        for (size_t i = known; i < resources_.Problems().size(); ++i) {
+            report_.Add(resources_.Problems()[i]);
+            explained.push_back(resources_.Problems()[i].ToString());
+        }
+        for (const auto& e : log.Entries()) {
+            if (e.level == engine::LogLevel::Info) continue;
+            if (std::find(explained.begin(), explained.end(), e.text) != explained.end()) continue;
+            report_.Add({e.level, path, "", e.text});
+        }
+        return asset;
+    }
+
+    engine::Resources& resources_;
+    LoadedContent& content_;
+    Report& report_;
+};
+
+}  // namespace
+
+Place LoadedContent::PlaceOf(const engine::Object& object, const Tree& tree) const {
+    if (const Place* p = places.Find(object)) return *p;
+    return {tree.file, ""};
+}
+
+void Report::Error(const Place& at, std::string message) {
+    Add({engine::LogLevel::Error, at.file, at.jsonPath, std::move(message)});
+}
+
+void Report::Add(engine::ContentProblem problem) {
+    auto same = [&](const engine::ContentProblem& p) {
+        return p.level == problem.level && p.file == problem.file && p.jsonPath == problem.jsonPath &&
+               p.message == problem.message;
+    };
+    if (std::none_of(problems_.begin(), problems_.end(), same)) problems_.push_back(std::move(problem));
+}
+
+std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
+                                                 const std::vector<Rule>& rules) {
+    resources.ClearCache();
+    LoadedContent content{resources, {}, {}};
+    Report report;
+    Loader loader(resources, content, report);
+    for (const std::string& path : resources.ListFiles("")) loader.LoadFile(path);
+    for (Rule rule : rules) rule(content, report);
+    return report.Problems();
+}
+
+}  // namespace game::content_check

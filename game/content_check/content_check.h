@@ -1,0 +1,58 @@
+#pragma once
+// The content check: loads every scene, template and asset of the content folders, collects what
+// the loader found wrong, then applies the game's rules to what loaded. Every problem names its
+// file and JSON path.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/codecs.h"
+#include "game/content_check/place.h"
+#include "game/content_check/source_map.h"
+
+namespace engine {
+class Resources;
+class Template;
+}  // namespace engine
+
+namespace game::content_check {
+
+// One loaded scene or template file.
+struct Tree {
+    std::string file;
+    std::shared_ptr<const engine::Template> tree;
+};
+
+// Everything the check loaded, for the rules to look at.
+struct LoadedContent {
+    engine::Resources& resources;
+    std::vector<Tree> trees;  // in file order
+    SourceMap places;
+
+    // The place of an object or component of a loaded tree (the tree's file when it is not known).
+    Place PlaceOf(const engine::Object& object, const Tree& tree) const;
+};
+
+// The problems found, each once.
+class Report {
+  public:
+    void Error(const Place& at, std::string message);
+    void Add(engine::ContentProblem problem);
+    const std::vector<engine::ContentProblem>& Problems() const { return problems_; }
+
+  private:
+    std::vector<engine::ContentProblem> problems_;
+};
+
+using Rule = void (*)(const LoadedContent& content, Report& report);
+
+// The rules of the game's content (levels, picking, popups).
+const std::vector<Rule>& GameRules();
+
+// Loads everything below the resources' content folders afresh and applies the rules.
+std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
+                                                 const std::vector<Rule>& rules);
+
+}  // namespace game::content_check

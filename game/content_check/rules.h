@@ -1,0 +1,35 @@
+#pragma once
+// The game's content rules. Each looks at what the check loaded and reports what the game
+// could not play.
+
+#include "engine/content.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "game/content_check/content_check.h"
+
+namespace game::content_check {
+
+// Every level that ConfigManager.LevelAmount declares has a level configuration.
+void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report);
+// Every level configuration names a template with a result sequence that ends in Win.
+void CheckLevelsCanBeWon(const LoadedContent& content, Report& report);
+// Every receiver id is carried by a draggable of the same tree.
+void CheckReceiverIds(const LoadedContent& content, Report& report);
+// Picked items have a 2D collider, and colliders belong to picked items.
+void CheckItemColliders(const LoadedContent& content, Report& report);
+// The root of every popup template carries a popup component.
+void CheckPopupTemplates(const LoadedContent& content, Report& report);
+
+// Visits every object of a tree, inactive ones included, depth first.
+template <class F>
+void ForEachObject(const engine::SceneObject& object, F&& visit) {
+    visit(object);
+    const engine::Transform& t = object.GetTransform();
+    for (size_t i = 0; i < t.ChildCount(); ++i) ForEachObject(t.GetChild(i)->Owner(), visit);
+}
+template <class F>
+void ForEachObject(const engine::Template& tree, F&& visit) {
+    for (const auto& root : tree.Roots()) ForEachObject(*root, visit);
+}
+
+}  // namespace game::content_check
