@@ -8,6 +8,7 @@
 #include "engine/reflect.h"
 #include "engine/resources.h"
 #include "engine/time.h"
+#include "game/gameplay/level_manager.h"
 
 namespace gameplay_test {
 
@@ -65,6 +66,18 @@ void GameplayTest::StartGame() {
     if (engine::SceneObject* transition = h.Find("TestCore/Transition")) transition->SetActive(true);
     ASSERT_TRUE(h.LoadScene("Game"));
     h.Step(3);
+}
+
+void GameplayTest::PlayLevel(int level) {
+    Record().CurrentLevelIndex = Record().SelectedLevelIndex = level;
+    StartGame();
+    h.Step();
+    ASSERT_TRUE(h.Find("Level_" + std::to_string(level + 1)));
+}
+
+bool GameplayTest::LevelEnded() {
+    engine::SceneObject* manager = h.Find("LevelManager");
+    return manager && manager->GetComponent<game::LevelManager>()->HasEnded();
 }
 
 namespace {

@@ -48,6 +48,11 @@ class GameplayTest : public ::testing::Test {
     engine::SceneObject& SpawnTemplate(const std::string& contentPath);
     // The game scene, run until its start routine has loaded the level.
     void StartGame();
+    // The game scene on a level that the player has reached (counted from 0); fails the test when
+    // the level's copy "Level_<level + 1>" is not there.
+    void PlayLevel(int level);
+    // Whether the game scene's level manager has ended the level.
+    bool LevelEnded();
     // The clips played as one-shots on the sound output since the start, by file name.
     std::vector<std::string> Sounds() const;
     // The clips the music output was told to play.

@@ -57,7 +57,7 @@ TEST_F(LevelFlowTest, TheLevelAssetIsFoundByChapterAndLevelCountedFromOne) {
     } cases[] = {
         {0, 0, "KeyAndDoor", nullptr},
         {1, 14, "LastLevel", nullptr},
-        {0, 5, nullptr, "Level config is null"},
+        {0, 19, nullptr, "Level config is null"},
         {0, 2, nullptr, "The level config Chapter 1/Level_3 names no level template"},
     };
     for (const auto& c : cases) {
@@ -73,7 +73,7 @@ TEST_F(LevelFlowTest, TheLevelAssetIsFoundByChapterAndLevelCountedFromOne) {
             EXPECT_TRUE(h.Log().Contains(LogLevel::Error, c.error));
             EXPECT_EQ(h.GetWorld().FindFirstActive<game::Ingame::Level>(), nullptr);
         }
-        EXPECT_EQ(static_cast<bool>(Manager().LevelConfig()), c.chapter == 0 ? c.level != 5 : true);
+        EXPECT_EQ(static_cast<bool>(Manager().LevelConfig()), c.chapter == 0 ? c.level != 19 : true);
     }
     EXPECT_EQ(game::LevelConfig::ResourcePath(1, 14), "Chapter 2/Level_15");
 }
