@@ -19,11 +19,10 @@ bool ReadPng(const fs::path& file, engine::SpritePixels& out) {
     return s && s->ReadPixels(out, &error);
 }
 
-TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
-    engine::testing::TempDir content, data;
+// A camera of size 5 on a blue background, a red sprite one unit wide at (2, 3) and a hidden one.
+void WriteRedSpriteScene(engine::testing::TempDir& content) {
     content.Write("sprites/red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                      R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-    // A camera of size 5 on the default 1080 x 1920 screen: 192 pixels to a unit, the origin at the centre.
     content.Write("scenes/Game.json", R"({ "objects": [
         { "name": "Camera", "transform": { "position": [0, 0, -10] },
           "components": [ { "type": "Camera", "orthographicSize": 5, "background": [0, 0, 1, 1] } ] },
@@ -31,6 +30,12 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
           "components": [ { "type": "SpriteRenderer", "sprite": "sprites/red.svg" } ] },
         { "name": "Hidden", "active": false, "transform": { "position": [-2, -3, 0] },
           "components": [ { "type": "SpriteRenderer", "sprite": "sprites/red.svg" } ] } ] })");
+}
+
+TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
+    engine::testing::TempDir content, data;
+    // On the default 1080 x 1920 screen: 192 pixels to a unit, the origin at the centre.
+    WriteRedSpriteScene(content);
     content.Write("shots.txt", "frames 2\nshot first.png\nshot " +
                                    (data.Path() / "sub" / "abs.png").string() +
                                    "\nshot /proc/nowhere/x.png\nquit\n");
@@ -60,7 +65,7 @@ TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    auto r = e2e::RunTrinkit("--dev --scene Demo --data-dir " + e2e::Quote(data.Path()) + " --script " +
+    auto r = e2e::RunTrinkit("--dev --scene Game --data-dir " + e2e::Quote(data.Path()) + " --script " +
                              e2e::Quote(fs::path(TRINKIT_SOURCE_CONTENT) / "scripts" / "demo.txt"));
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
@@ -68,7 +73,7 @@ TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
     EXPECT_NE(r.output.find("There is no display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("running headless"), std::string::npos) << r.output;
     // The demo's screenshots show the game scene: full size, and not one flat colour.
-    for (const char* name : {"demo-1-start.png", "demo-2-hint.png", "demo-3-closed.png"}) {
+    for (const char* name : {"demo-1-start.png", "demo-2-lamp.png", "demo-3-lit.png"}) {
         engine::SpritePixels shot;
         ASSERT_TRUE(ReadPng(data.Path() / name, shot)) << name << "\n" << r.output;
         EXPECT_EQ(shot.width, 1080) << name;
@@ -86,15 +91,17 @@ TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
 namespace {
 
 TEST(Screenshots, AWindowedRunDrawsTheWindowAtItsSize) {
-    engine::testing::TempDir data;
+    engine::testing::TempDir content, data;
+    WriteRedSpriteScene(content);
     data.Write("shot.txt", "frames 3\nshot window.png\nquit\n");
     // SDL's offscreen video driver stands in for a display here. The system's OpenGL driver that it
     // loads keeps some memory to the end of the process, which a leak check would report as ours.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    auto r = e2e::RunTrinkit("--dev --scene Demo --data-dir " + e2e::Quote(data.Path()) + " --script " +
-                             e2e::Quote(data.Path() / "shot.txt"));
+    auto r =
+        e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --content " + e2e::Quote(content.Path()) +
+                        " --script " + e2e::Quote(data.Path() / "shot.txt"));
     unsetenv("SDL_VIDEODRIVER");
     if (asan.empty())
         unsetenv("ASAN_OPTIONS");
@@ -108,9 +115,9 @@ TEST(Screenshots, AWindowedRunDrawsTheWindowAtItsSize) {
     ASSERT_TRUE(ReadPng(data.Path() / "window.png", shot)) << r.output;
     EXPECT_EQ(shot.width, 540);
     EXPECT_EQ(shot.height, 960);
-    // The game scene's top bar and sky, at the window's scale.
-    EXPECT_TRUE(Near(shot.ColorAt(270, 700), {0.55f, 0.78f, 0.93f}));
-    EXPECT_FALSE(Near(shot.ColorAt(270, 950), {0.55f, 0.78f, 0.93f}));
+    // The red sprite at the window's scale: 96 pixels to a unit.
+    EXPECT_TRUE(Near(shot.ColorAt(270 + 2 * 96, 480 + 3 * 96), {1, 0, 0}));
+    EXPECT_TRUE(Near(shot.ColorAt(270 + 2 * 96 + 60, 480 + 3 * 96), {0, 0, 1}));
 }
 
 }  // namespace
