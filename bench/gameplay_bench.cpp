@@ -20,6 +20,7 @@
 #include "game/gameplay/level_config.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/result/result_sequence.h"
+#include "game/load/run_start.h"
 #include "support/alloc_counter.h"
 #include "support/frame_timer.h"
 
@@ -218,6 +219,19 @@ void BM_IdleFrameOfALoadedLevel(benchmark::State& state) {
     bench::TimeFrames(state, h, 30);
 }
 BENCHMARK(BM_IdleFrameOfALoadedLevel)->Unit(benchmark::kMicrosecond);
+
+// The game itself, waiting on its first level: the game scene with its canvas and the core's
+// managers, the level copied in (three seconds of frames to settle).
+void BM_IdleFrameOfTheGameScene(benchmark::State& state) {
+    testing::HarnessOptions o;
+    o.openStore = false;
+    o.contentDirs = {TRINKIT_SOURCE_CONTENT};
+    testing::Harness h(o);
+    game::BeforeFirstScene({true, "Game"});
+    h.LoadScene("Game");
+    bench::TimeFrames(state, h, 180);
+}
+BENCHMARK(BM_IdleFrameOfTheGameScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

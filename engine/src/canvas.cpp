@@ -40,8 +40,33 @@ UIRect& Canvas::Rect() {
     return Owner().AddComponent<UIRect>();
 }
 
+namespace {
+// The canvases that are switched on, in the order they were, so that the UI is found without
+// walking every object of the world each frame.
+class CanvasRegistry final : public EngineSystem {
+public:
+    std::vector<Canvas*> enabled;
+    std::vector<Canvas*> drawOrder;  // reused by every query
+};
+
+CanvasRegistry* Registry() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->FindSystem<CanvasRegistry>() : nullptr;
+}
+
+StandardSystem canvasRegistry(140, [](Engine& e) { e.AddSystem(std::make_unique<CanvasRegistry>()); });
+}  // namespace
+
 void Canvas::OnCreate() {
     Layout();
+}
+
+void Canvas::OnEnable() {
+    if (CanvasRegistry* r = Registry()) r->enabled.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    if (CanvasRegistry* r = Registry()) std::erase(r->enabled, this);
 }
 
 bool Canvas::IsRoot() const {
@@ -86,13 +111,18 @@ GroupEffect GroupEffectOf(const SceneObject& object) {
     return e;
 }
 
-std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
-    std::vector<Canvas*> out;
-    for (Canvas* c : world.FindAllActive<Canvas>())
-        if (c->Enabled() && c->IsRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+const std::vector<Canvas*>& CanvasesInDrawOrder(const World&) {
+    static const std::vector<Canvas*> none;
+    CanvasRegistry* r = Registry();
+    if (!r) return none;
+    r->drawOrder.clear();
+    for (Canvas* c : r->enabled)
+        if (c->IsRoot()) r->drawOrder.push_back(c);
+    // A stable insertion sort: there are few canvases, and it needs no buffer of its own.
+    auto& v = r->drawOrder;
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j]->sortingOrder < v[j - 1]->sortingOrder; --j) std::swap(v[j], v[j - 1]);
+    return v;
 }
 
 static void VisitBelow(Transform& t, GroupEffect effect,

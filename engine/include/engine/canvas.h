@@ -41,6 +41,8 @@ class Canvas : public Component {
     bool IsRoot() const;
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     UIRect* rect_ = nullptr;

@@ -14,8 +14,10 @@ class Canvas;
 class UIGraphic;
 class World;
 
-// Active, enabled root canvases: ascending sorting order, then hierarchy order.
-std::vector<Canvas*> CanvasesInDrawOrder(const World& world);
+// Active, enabled root canvases: ascending sorting order, then the order they were switched on
+// (for a loaded scene, its hierarchy order). The list is kept by the engine and reused; it holds
+// until the next call.
+const std::vector<Canvas*>& CanvasesInDrawOrder(const World& world);
 
 // Active, enabled graphics below (and on) the canvas's object.
 void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const GroupEffect&)>& visit);
