@@ -61,6 +61,7 @@ void Physics2DSystem::Add(Collider2D& c) {
     Watch w;
     w.transform = &c.GetTransform();
     watch_.push_back(w);
+    collidersChanged_ = true;
 }
 
 void Physics2DSystem::Remove(Collider2D& c) {
@@ -75,6 +76,7 @@ void Physics2DSystem::Remove(Collider2D& c) {
     entries_.pop_back();
     watch_.pop_back();
     c.slot_ = -1;
+    collidersChanged_ = true;
 }
 
 bool Physics2DSystem::Stale(size_t slot) const {
@@ -121,12 +123,16 @@ void Physics2DSystem::Rebuild(size_t slot) {
 }
 
 void Physics2DSystem::Sync() {
+    if (!collidersChanged_ && Transform::ChangeCount() == syncedChanges_) return;
     for (size_t slot = 0; slot < watch_.size(); ++slot)
         if (Stale(slot)) Rebuild(slot);
+    syncedChanges_ = Transform::ChangeCount();
+    collidersChanged_ = false;
 }
 
 void Physics2DSystem::ShapeChanged(const Collider2D& c) {
     if (c.slot_ >= 0) watch_[static_cast<size_t>(c.slot_)].shapeChanged = true;
+    collidersChanged_ = true;
 }
 
 void Physics2DSystem::Note(b2Fixture* f, Vec2 point, Vec2 normal, float distance,

@@ -52,6 +52,9 @@ class Physics2DSystem final : public EngineSystem {
     std::vector<Watch> watch_;               // by the same slot
     std::vector<Collider2D::Piece> pieces_;  // scratch for rebuilds
     uint64_t stamp_ = 0;
+    // Nothing to look at when no transform has moved and no collider changed since the last sync.
+    uint64_t syncedChanges_ = 0;
+    bool collidersChanged_ = true;
 };
 
 }  // namespace engine

@@ -9,7 +9,14 @@ namespace engine {
 
 Transform::~Transform() = default;
 
+namespace {
+uint64_t g_changes = 0;  // see ChangeCount(); only ever grows
+}
+
+uint64_t Transform::ChangeCount() { return g_changes; }
+
 void Transform::MarkDirty() {
+    ++g_changes;
     dirty_ = true;
     ++version_;
     for (auto& c : children_) c->GetTransform().MarkDirty();

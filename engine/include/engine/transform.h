@@ -57,6 +57,9 @@ public:
 
     // Bumped whenever this transform or one of its parents moves; lets caches skip work.
     uint64_t Version() const;
+    // Counts every change of any transform's placement: a cache that saw the same count knows
+    // that nothing has moved since, without looking at each transform.
+    static uint64_t ChangeCount();
 
 private:
     friend class SceneObject;
