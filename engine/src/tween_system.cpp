@@ -44,7 +44,7 @@ TweenSystem::Record* TweenSystem::Find(const Tween& handle) {
     return r.alive && r.generation == handle.generation_ ? &r : nullptr;
 }
 
-Tween TweenSystem::Start(Spec spec) {
+Tween TweenSystem::Start(Request request) {
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -61,14 +61,14 @@ Tween TweenSystem::Start(Spec spec) {
     }
     Record& r = slots_[slot];
     r.alive = true;
-    r.kind = spec.kind;
-    r.target = std::move(spec.target);
-    r.hasTarget = spec.hasTarget;
-    r.to = spec.to;
-    r.toRotation = spec.toRotation;
-    r.duration = spec.duration > 0 ? spec.duration : 0;
-    r.get = std::move(spec.get);
-    r.set = std::move(spec.set);
+    r.kind = request.kind;
+    r.target = std::move(request.target);
+    r.hasTarget = request.hasTarget;
+    r.to = request.to;
+    r.toRotation = request.toRotation;
+    r.duration = request.duration > 0 ? request.duration : 0;
+    r.get = std::move(request.get);
+    r.set = std::move(request.set);
     r.ease = defaultEase_;
     r.birthFrame = engine_.GetClock().FrameCount();
     running_.push_back(slot);

@@ -8,23 +8,23 @@ namespace engine {
 
 namespace {
 
-Tween Start(TweenSystem::Spec spec) {
+Tween Start(TweenSystem::Request request) {
     TweenSystem* s = TweenSystem::Current();
     if (!s) {
         log::Error("A tween was started without a running engine");
         return {};
     }
-    return s->Start(std::move(spec));
+    return s->Start(std::move(request));
 }
 
 Tween StartOn(Object& target, TweenSystem::Kind kind, Vec3 to, float duration) {
-    TweenSystem::Spec spec;
-    spec.kind = kind;
-    spec.target = &target;
-    spec.hasTarget = true;
-    spec.to = to;
-    spec.duration = duration;
-    return Start(std::move(spec));
+    TweenSystem::Request request;
+    request.kind = kind;
+    request.target = &target;
+    request.hasTarget = true;
+    request.to = to;
+    request.duration = duration;
+    return Start(std::move(request));
 }
 
 }  // namespace
@@ -38,13 +38,13 @@ Tween TweenLocalPosition(Transform& transform, Vec3 to, float duration) {
 }
 
 Tween TweenRotation(Transform& transform, Quat to, float duration) {
-    TweenSystem::Spec spec;
-    spec.kind = TweenSystem::Kind::Rotation;
-    spec.target = &transform;
-    spec.hasTarget = true;
-    spec.toRotation = to.Normalized();
-    spec.duration = duration;
-    return Start(std::move(spec));
+    TweenSystem::Request request;
+    request.kind = TweenSystem::Kind::Rotation;
+    request.target = &transform;
+    request.hasTarget = true;
+    request.toRotation = to.Normalized();
+    request.duration = duration;
+    return Start(std::move(request));
 }
 
 Tween TweenRotation(Transform& transform, Vec3 eulerTo, float duration, RotateMode mode) {
@@ -66,15 +66,15 @@ Tween TweenAlpha(SpriteRenderer& renderer, float to, float duration) {
 
 Tween TweenFloat(Object* target, std::function<float()> get, std::function<void(float)> set, float to,
                  float duration) {
-    TweenSystem::Spec spec;
-    spec.kind = TweenSystem::Kind::Float;
-    spec.target = target;
-    spec.hasTarget = target != nullptr;
-    spec.to = {to, 0, 0};
-    spec.duration = duration;
-    spec.get = std::move(get);
-    spec.set = std::move(set);
-    return Start(std::move(spec));
+    TweenSystem::Request request;
+    request.kind = TweenSystem::Kind::Float;
+    request.target = target;
+    request.hasTarget = target != nullptr;
+    request.to = {to, 0, 0};
+    request.duration = duration;
+    request.get = std::move(get);
+    request.set = std::move(set);
+    return Start(std::move(request));
 }
 
 int StopTweensOf(const Object& target, bool complete) {

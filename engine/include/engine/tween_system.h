@@ -37,7 +37,7 @@ class TweenSystem final : public EngineSystem {
 
     // What a tween drives; the starters in tween.h fill one in.
     enum class Kind : uint8_t { Position, LocalPosition, Rotation, RotationEuler, LocalScale, Alpha, Float };
-    struct Spec {
+    struct Request {
         Kind kind = Kind::Float;
         Ref<Object> target;
         bool hasTarget = false;
@@ -47,7 +47,7 @@ class TweenSystem final : public EngineSystem {
         std::function<float()> get;
         std::function<void(float)> set;
     };
-    Tween Start(Spec spec);
+    Tween Start(Request request);
 
   private:
     friend class Tween;
