@@ -2,8 +2,6 @@
 // mixer when it first plays).
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/files.h"
 #include "engine/audio.h"

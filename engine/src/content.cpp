@@ -31,14 +31,7 @@ public:
             Transform* t = root.GetTransform().Find(path);
             return t ? &t->Owner() : nullptr;
         }
-        std::string_view first = path.substr(0, path.find('/'));
-        std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view{};
-        for (auto& r : *roots) {
-            if (r->Name() != first) continue;
-            if (rest.empty()) return r.get();
-            if (Transform* t = r->GetTransform().Find(rest)) return &t->Owner();
-        }
-        return nullptr;
+        return World::FindInRoots(*roots, path);
     }
 
     std::shared_ptr<Asset> LoadAsset(std::string_view path, std::type_index type) override {

@@ -103,10 +103,6 @@ void Engine::RunFrame() {
 void Engine::SendAppPause(bool paused) { world_->SendAppPause(paused); }
 void Engine::SendAppFocus(bool focused) { world_->SendAppFocus(focused); }
 
-void Engine::NotifyBeforeScenesUnload() {
-    for (auto& s : systems_) Guard("BeforeScenesUnload", [&] { s.system->BeforeScenesUnload(); });
-}
-
 void Engine::Quit() {
     if (quit_) return;
     quit_ = true;

@@ -2,9 +2,7 @@
 #include "engine/resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/content.h"
 #include "engine/log.h"

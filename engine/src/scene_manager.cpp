@@ -62,7 +62,6 @@ void SceneManager::Step() {
 
 void SceneManager::Activate(SceneLoad& load) {
     World& world = engine_.GetWorld();
-    engine_.NotifyBeforeScenesUnload();
     world.UnloadAllScenes();
     Scene& scene = world.AddScene(load.name_);
     std::vector<const SceneObject*> roots;

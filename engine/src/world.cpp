@@ -302,20 +302,21 @@ void World::KeepAcrossSceneLoads(SceneObject* object) {
     persistent_->roots_.push_back(std::move(owned));
 }
 
-SceneObject* World::FindObject(std::string_view path) const {
+SceneObject* World::FindInRoots(const std::vector<std::unique_ptr<SceneObject>>& roots, std::string_view path) {
     std::string_view first = path.substr(0, path.find('/'));
     std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view{};
-    auto search = [&](const Scene& s) -> SceneObject* {
-        for (const auto& r : s.roots_) {
-            if (r->Name() != first) continue;
-            if (rest.empty()) return r.get();
-            if (Transform* t = r->GetTransform().Find(rest)) return &t->Owner();
-        }
-        return nullptr;
-    };
+    for (const auto& r : roots) {
+        if (r->Name() != first) continue;
+        if (rest.empty()) return r.get();
+        if (Transform* t = r->GetTransform().Find(rest)) return &t->Owner();
+    }
+    return nullptr;
+}
+
+SceneObject* World::FindObject(std::string_view path) const {
     for (const auto& s : scenes_)
-        if (SceneObject* o = search(*s)) return o;
-    return search(*persistent_);
+        if (SceneObject* o = FindInRoots(s->roots_, path)) return o;
+    return FindInRoots(persistent_->roots_, path);
 }
 
 void World::RunEndOfFrameDestruction() {

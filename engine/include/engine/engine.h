@@ -50,8 +50,6 @@ public:
     virtual void AfterRoutines() {}
     virtual void AfterLateUpdate() {}
     virtual void Draw() {}
-    // Right before the loaded scenes are replaced by another one.
-    virtual void BeforeScenesUnload() {}
     virtual void OnQuit() {}
 };
 
@@ -112,7 +110,6 @@ public:
             if (e.type == std::type_index(typeid(S))) return static_cast<S*>(e.system.get());
         return nullptr;
     }
-    void NotifyBeforeScenesUnload();
 
 private:
     struct SystemEntry {

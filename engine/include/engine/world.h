@@ -89,7 +89,9 @@ public:
         });
         return out;
     }
-    SceneObject* FindObject(std::string_view rootName) const;
+    // An object by path ("Canvas/Popups"): the first name is a root object's.
+    SceneObject* FindObject(std::string_view path) const;
+    static SceneObject* FindInRoots(const std::vector<std::unique_ptr<SceneObject>>& roots, std::string_view path);
 
     // Frame steps, called by the engine in this order.
     void RunStarts();
