@@ -10,6 +10,7 @@
 // Code may also add listeners; those are not part of the content and are not copied.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,38 @@ protected:
     friend class CallbackListCodec;
 };
 
+// The listeners that code added to a list. A listener may add or remove listeners, or have its
+// list destroyed, while the list runs: a run calls the listeners that were there when it began,
+// each of them once, and a change made meanwhile applies from the next run on.
+template <class Fn>
+class CallbackListeners {
+public:
+    void Add(Fn l) {
+        Unshare();
+        listeners_->push_back(std::move(l));
+    }
+    // The running listeners stay alive until their run ends.
+    void Clear() { listeners_.reset(); }
+    size_t Count() const { return listeners_ ? listeners_->size() : 0; }
+
+    template <class... A>
+    void Call(A&&... args) const {
+        // Shared with the run, so that a change made meanwhile copies instead of touching it.
+        std::shared_ptr<const std::vector<Fn>> running = listeners_;
+        if (!running) return;
+        for (const Fn& l : *running)
+            if (l) Guard("callback listener", [&] { l(args...); });
+    }
+
+private:
+    // Copy on write: a list that a run shares is copied before it changes.
+    void Unshare() {
+        if (!listeners_) listeners_ = std::make_shared<std::vector<Fn>>();
+        else if (listeners_.use_count() > 1) listeners_ = std::make_shared<std::vector<Fn>>(*listeners_);
+    }
+    std::shared_ptr<std::vector<Fn>> listeners_;
+};
+
 template <class... Args>
 class CallbackList;
 
@@ -51,15 +84,14 @@ public:
     using Listener = std::function<void()>;
     void Invoke() const {
         InvokeActions(nullptr);
-        for (size_t i = 0; i < listeners_.size(); ++i)
-            if (listeners_[i]) Guard("callback listener", [&] { listeners_[i](); });
+        listeners_.Call();
     }
-    void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
-    void RemoveAllListeners() { listeners_.clear(); }
-    size_t ListenerCount() const { return listeners_.size(); }
+    void AddListener(Listener l) { listeners_.Add(std::move(l)); }
+    void RemoveAllListeners() { listeners_.Clear(); }
+    size_t ListenerCount() const { return listeners_.Count(); }
 
 private:
-    std::vector<Listener> listeners_;
+    CallbackListeners<Listener> listeners_;
 };
 
 template <class A>
@@ -69,12 +101,11 @@ public:
     void Invoke(A a) const {
         Value v = ToValue(a);
         InvokeActions(&v);
-        for (size_t i = 0; i < listeners_.size(); ++i)
-            if (listeners_[i]) Guard("callback listener", [&] { listeners_[i](a); });
+        listeners_.Call(a);
     }
-    void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
-    void RemoveAllListeners() { listeners_.clear(); }
-    size_t ListenerCount() const { return listeners_.size(); }
+    void AddListener(Listener l) { listeners_.Add(std::move(l)); }
+    void RemoveAllListeners() { listeners_.Clear(); }
+    size_t ListenerCount() const { return listeners_.Count(); }
 
 private:
     static Value ToValue(A a) {
@@ -84,7 +115,7 @@ private:
         else if constexpr (std::is_floating_point_v<U>) return Value(static_cast<float>(a));
         else return Value(std::string(a));
     }
-    std::vector<Listener> listeners_;
+    CallbackListeners<Listener> listeners_;
 };
 
 // Reads and copies callback lists; `listArg` is the kind of argument the list itself carries.

@@ -55,15 +55,19 @@ public:
         });
     }
 
-    // Each handler is guarded; one that throws does not keep the others from running.
+    // Each handler is guarded; one that throws does not keep the others from running. A handler
+    // may subscribe, unsubscribe or raise the event again: a raise calls the handlers subscribed
+    // when it began and still subscribed when their turn comes. Unsubscribed entries are swept
+    // only once no raise runs, so that the positions of a running raise stay valid.
     void Raise(Args... args) {
         auto keep = state_;
         size_t n = keep->handlers.size();
+        ++keep->raising;
         for (size_t i = 0; i < n; ++i) {
             Handler h = keep->handlers[i].handler;
             if (h) Guard("event handler", [&] { h(args...); });
         }
-        std::erase_if(keep->handlers, [](const Entry& e) { return !e.handler; });
+        if (--keep->raising == 0) std::erase_if(keep->handlers, [](const Entry& e) { return !e.handler; });
     }
     size_t Count() const {
         size_t n = 0;
@@ -79,6 +83,7 @@ private:
     struct State {
         std::vector<Entry> handlers;
         uint64_t nextId = 0;
+        int raising = 0;  // raises running now, nested ones included
     };
     std::shared_ptr<State> state_;
 };
