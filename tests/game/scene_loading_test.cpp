@@ -3,7 +3,11 @@
 // the overlay's open and close on their own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "engine/kv_store.h"
+#include "engine/reflect.h"
 #include "engine/scene_manager.h"
 #include "engine/testing.h"
 #include "engine/transform.h"
@@ -80,6 +84,11 @@ class SceneLoadingTest : public ::testing::Test {
         overlay = &root->GetTransform().Find("Transition")->Owner();
         root->GetComponent<DataManager>()->LoadData();
         GameData::Instance()->FailCount = 3;
+        Probe();
+    }
+    // Watches the current scene go.
+    void Probe() {
+        unload = {};
         probe = &SceneObject::Create("probe")->AddComponent<UnloadProbe>();
         probe->out = &unload;
     }
@@ -248,6 +257,65 @@ TEST_F(SceneLoadingTest, OpeningAHiddenOverlayIsOverAtOnce) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(overlay->ActiveSelf());
     EXPECT_EQ(h->Log().Count(LogLevel::Error), 0);
+}
+
+TEST_F(SceneLoadingTest, ACloseAskedForWhileTheOverlayOpensPlaysWholeAndTheSwitchHappens) {
+    Start("Home");
+    auto* transition = overlay->GetComponent<SceneTransition>();
+    for (auto mode : {LoadSceneManager::Mode::After, LoadSceneManager::Mode::With}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Probe();
+        overlay->SetActive(true);  // covered, as a switch leaves it, and the new scene uncovers it
+        bool opened = false;
+        transition->Open([&] { opened = true; });
+        h->StepSeconds(0.1);
+        double start = Now();
+        manager->LoadScene(SceneId::Game, mode);
+        StepUntil([&] { return unload.seen; });
+        ASSERT_TRUE(unload.seen);
+        EXPECT_GE(unload.time - start, 0.5 - 1e-6);  // the whole close clip
+        h->Step(2);
+        EXPECT_EQ(Scene(), "Game");
+        EXPECT_FALSE(manager->IsLoading());
+        EXPECT_TRUE(transition->IsCloseComplete());
+        EXPECT_TRUE(overlay->ActiveSelf());
+        EXPECT_FALSE(opened);  // replaced by the close before it uncovered anything
+        overlay->SetActive(false);
+    }
+}
+
+TEST_F(SceneLoadingTest, ASceneThatDoesNotLoadIsLoggedTheScreenUncoveredAndTheNextSwitchWorks) {
+    Start("Home");
+    content.Write("scenes/Game.json", "{ not a scene");
+    std::filesystem::remove(content.Path() / "scenes/Load.json");
+    for (auto mode : {LoadSceneManager::Mode::After, LoadSceneManager::Mode::Before,
+                      LoadSceneManager::Mode::With}) {
+        for (SceneId failing : {SceneId::Load, SceneId::Game}) {
+            SCOPED_TRACE(EnumName(failing) + " in mode " + std::to_string(static_cast<int>(mode)));
+            Probe();
+            bool taskRan = false;
+            ScheduleUtils::DelayTask(1.2f, [&] { taskRan = true; });
+            manager->LoadScene(failing, mode);
+            h->StepSeconds(1.5);
+            EXPECT_EQ(Scene(), "Home");
+            EXPECT_FALSE(manager->IsLoading());
+            EXPECT_FALSE(overlay->ActiveSelf());
+            EXPECT_TRUE(overlay->GetComponent<SceneTransition>()->IsCloseComplete());  // not cut short by the open
+            EXPECT_TRUE(h->Log().Contains(
+                LogLevel::Error, "The scene " + EnumName(failing) + " could not be loaded; the current scene stays"));
+            // Nothing of the old scene was dropped.
+            EXPECT_TRUE(taskRan);
+            EXPECT_FALSE(unload.seen);
+            manager->LoadScene(SceneId::Home, LoadSceneManager::Mode::After);
+            StepUntil([&] { return !manager->IsLoading(); });
+            EXPECT_TRUE(unload.seen);
+            EXPECT_EQ(manager->CurrentScene(), SceneId::Home);
+            manager->OpenAnimation();
+            h->StepSeconds(0.5);
+            EXPECT_FALSE(overlay->ActiveSelf());
+            h->Log().Clear();
+        }
+    }
 }
 
 class SceneLoadingWithoutClipsTest : public SceneLoadingTest {

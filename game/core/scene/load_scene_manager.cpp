@@ -61,8 +61,15 @@ engine::RoutineHandle LoadSceneManager::StartClose() {
 engine::Routine LoadSceneManager::LoadAfter(SceneId sceneId, std::function<void(float)> onLoading,
                                             std::function<void()> onComplete) {
     co_await StartClose();
-    OnSceneSwitching();
+    // The load is asked for before the switch step, which changes nothing for the switch (a load
+    // advances only at the end of the frame), so that a scene that does not load leaves the old
+    // one running as it was.
     auto load = engine::Engine::Current().Scenes().LoadAsync(engine::EnumName(sceneId), true);
+    if (!load) {
+        LoadFailed(sceneId, true);
+        co_return;
+    }
+    OnSceneSwitching();
     co_await FollowLoad(std::move(load), false, std::move(onLoading), std::move(onComplete));
 }
 
@@ -71,13 +78,24 @@ engine::Routine LoadSceneManager::LoadHeld(SceneId sceneId, bool closeAtOnce,
                                            std::function<void()> onComplete) {
     if (closeAtOnce) StartClose();
     auto load = engine::Engine::Current().Scenes().LoadAsync(engine::EnumName(sceneId), false);
+    if (!load) {
+        LoadFailed(sceneId, closeAtOnce);
+        co_return;
+    }
     co_await FollowLoad(std::move(load), closeAtOnce, std::move(onLoading), std::move(onComplete));
+}
+
+void LoadSceneManager::LoadFailed(SceneId sceneId, bool closeStarted) {
+    // The scene manager has said why; the current scene goes on, uncovered, and the next switch
+    // starts afresh.
+    engine::log::Error("The scene " + engine::EnumName(sceneId) + " could not be loaded; the current scene stays");
+    isLoading = false;
+    if (closeStarted) OpenAnimation();
 }
 
 engine::Routine LoadSceneManager::FollowLoad(std::shared_ptr<engine::SceneLoad> load, bool closeStarted,
                                              std::function<void(float)> onLoading,
                                              std::function<void()> onComplete) {
-    if (!load) co_return;  // the scene manager has said why
     for (;;) {
         if (load->IsDone()) {
             if (onComplete) onComplete();

@@ -51,6 +51,9 @@ class LoadSceneManager : public SingletonComponent<LoadSceneManager> {
     // The frames of a load until it is done; a load held back at 0.9 is let go after the close.
     engine::Routine FollowLoad(std::shared_ptr<engine::SceneLoad> load, bool closeStarted,
                                std::function<void(float)> onLoading, std::function<void()> onComplete);
+    // A scene that content lacks (or that does not load): logged, and the screen uncovered again
+    // when the close has started.
+    void LoadFailed(SceneId sceneId, bool closeStarted);
     engine::RoutineHandle StartClose();
     void OnSceneSwitching();
     void OnSceneLoaded(engine::Scene& scene);

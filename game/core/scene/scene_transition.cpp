@@ -21,9 +21,13 @@ void SceneTransition::Initialize() {
 }
 
 engine::RoutineHandle SceneTransition::Close(std::function<void()> onComplete) {
+    // An opening still playing would hide the overlay at its end, and the close with it: the
+    // close replaces it (its completion action never runs, as the screen is not uncovered).
+    StopRoutine(opening);
     isCloseComplete = false;
     Owner().SetActive(true);
-    return StartRoutine(CloseRoutine(std::move(onComplete)));
+    closing = StartRoutine(CloseRoutine(std::move(onComplete)));
+    return closing;
 }
 
 engine::RoutineHandle SceneTransition::Open(std::function<void()> onComplete) {
@@ -33,7 +37,8 @@ engine::RoutineHandle SceneTransition::Open(std::function<void()> onComplete) {
         if (onComplete) onComplete();
         return {};
     }
-    return StartRoutine(OpenRoutine(std::move(onComplete)));
+    opening = StartRoutine(OpenRoutine(std::move(onComplete)));
+    return opening;
 }
 
 engine::Routine SceneTransition::PlayState(const char* state, std::optional<engine::WaitSeconds> wait) {
@@ -54,6 +59,8 @@ engine::Routine SceneTransition::CloseRoutine(std::function<void()> onComplete) 
 }
 
 engine::Routine SceneTransition::OpenRoutine(std::function<void()> onComplete) {
+    // A close still playing ends first: the open's hiding would stop it half-way.
+    if (closing.IsRunning()) co_await closing;
     co_await PlayState("Open", waitOpen);
     if (onComplete) onComplete();
     Owner().SetActive(false);

@@ -21,9 +21,10 @@ class SceneTransition : public engine::Component {
 
     // Takes the waits from the lengths of the controller's close and open clips.
     void Initialize();
-    // Shows the overlay and plays "Close"; the handle names the running close.
+    // Shows the overlay and plays "Close"; the handle names the running close. An open still
+    // playing is stopped.
     engine::RoutineHandle Close(std::function<void()> onComplete);
-    // Plays "Open", runs onComplete, then hides the overlay.
+    // Plays "Open", runs onComplete, then hides the overlay; after a close still playing.
     engine::RoutineHandle Open(std::function<void()> onComplete);
     bool IsCloseComplete() const { return isCloseComplete; }
 
@@ -33,6 +34,9 @@ class SceneTransition : public engine::Component {
     engine::Routine PlayState(const char* state, std::optional<engine::WaitSeconds> wait);
 
     bool isCloseComplete = true;
+    // The last close and open started; each may have ended.
+    engine::RoutineHandle closing;
+    engine::RoutineHandle opening;
     // Empty while the clip is missing: the animation then ends a frame after it starts.
     std::optional<engine::WaitSeconds> waitClose;
     std::optional<engine::WaitSeconds> waitOpen;
