@@ -3,7 +3,8 @@
 namespace game::content_check {
 
 const std::vector<Rule>& GameRules() {
-    static const std::vector<Rule> rules{CheckDeclaredLevelsExist, CheckLevelsCanBeWon, CheckReceiverIds,
+    static const std::vector<Rule> rules{CheckDeclaredLevelsExist, CheckLevelsCanBeWon,
+                                         CheckSequencesWaitBeforeRestarting, CheckReceiverIds,
                                          CheckItemColliders, CheckPopupTemplates};
     return rules;
 }

@@ -1,7 +1,11 @@
-// Rules of the levels: the declared ones exist, each can be won, and every receiver can be served.
+// Rules of the levels: the declared ones exist, each can be won, every receiver can be served, and
+// no result sequence starts itself again without a wait.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <vector>
 
 #include "engine/resources.h"
 #include "game/content_check/rules.h"
@@ -10,6 +14,7 @@
 #include "game/gameplay/interactable/multiple_receiver.h"
 #include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/level_config.h"
+#include "game/gameplay/result/callback_result.h"
 #include "game/gameplay/result/level_end_results.h"
 #include "game/gameplay/result/result_sequence.h"
 
@@ -82,6 +87,72 @@ void CheckReceiverIds(const LoadedContent& content, Report& report) {
                     if (missing(r->Ids()[i]))
                         report.Error(content.PlaceOf(*r, tree).Member("ids").Element(i), why(r->Ids()[i]));
         });
+    }
+}
+
+namespace {
+
+// The sequences that a sequence starts in the first step of its run: the ResultSequence.Happen
+// calls of the CallbackResults before its first result with an interval above 0.
+std::vector<const ResultSequence*> StartedAtOnce(const ResultSequence& sequence) {
+    std::vector<const ResultSequence*> out;
+    for (const auto& result : sequence.results) {
+        if (!result) continue;
+        if (result->Interval() > 0) break;
+        const auto* callback = dynamic_cast<const CallbackResult*>(result.get());
+        if (!callback) continue;
+        for (const engine::CallbackAction& a : callback->onHappen.Actions()) {
+            const engine::SceneObject* target = a.target.Get();
+            if (!target || !a.type || !a.op || a.op->name != "Happen" ||
+                a.type->CppType() != std::type_index(typeid(ResultSequence)))
+                continue;
+            if (const auto* next = dynamic_cast<const ResultSequence*>(target->GetComponent(*a.type)))
+                out.push_back(next);
+        }
+    }
+    return out;
+}
+
+// Whether `start` is reached again from `from` through sequences started at once; `way` then holds
+// the sequences between.
+bool FindWayBack(const ResultSequence& start, const ResultSequence& from,
+                 const std::map<const ResultSequence*, std::vector<const ResultSequence*>>& edges,
+                 std::set<const ResultSequence*>& seen, std::vector<const ResultSequence*>& way) {
+    auto it = edges.find(&from);
+    if (it == edges.end()) return false;
+    for (const ResultSequence* next : it->second) {
+        if (next == &start) return true;
+        if (!seen.insert(next).second) continue;
+        way.push_back(next);
+        if (FindWayBack(start, *next, edges, seen, way)) return true;
+        way.pop_back();
+    }
+    return false;
+}
+
+}  // namespace
+
+void CheckSequencesWaitBeforeRestarting(const LoadedContent& content, Report& report) {
+    for (const Tree& tree : content.trees) {
+        std::vector<const ResultSequence*> sequences;
+        std::map<const ResultSequence*, std::vector<const ResultSequence*>> edges;
+        ForEachObject(*tree.tree, [&](const engine::SceneObject& o) {
+            for (const ResultSequence* s : o.GetComponents<ResultSequence>()) {
+                sequences.push_back(s);
+                edges[s] = StartedAtOnce(*s);
+            }
+        });
+        for (const ResultSequence* s : sequences) {
+            std::set<const ResultSequence*> seen;
+            std::vector<const ResultSequence*> way;
+            if (!FindWayBack(*s, *s, edges, seen, way)) continue;
+            std::string names = "'" + s->Owner().Name() + "'";
+            for (const ResultSequence* step : way) names += " -> '" + step->Owner().Name() + "'";
+            names += " -> '" + s->Owner().Name() + "'";
+            report.Error(content.PlaceOf(*s, tree).Member("results"),
+                         "the result sequence starts itself again with no wait between (" + names +
+                             "): it would repeat every frame; give one of these results an interval above 0");
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-// Rules of popups: the UI manager opens a popup template through the popup component at its root.
+// Rules of popups: the UI manager opens a popup template through the popup component at its root,
+// so a template needs a root object that carries one.
 #include <filesystem>
 
 #include "game/content_check/rules.h"
@@ -18,7 +19,13 @@ bool IsPopupTemplate(const std::string& file) {
 
 void CheckPopupTemplates(const LoadedContent& content, Report& report) {
     for (const Tree& tree : content.trees) {
-        if (!IsPopupTemplate(tree.file) || tree.tree->IsScene() || tree.tree->Roots().empty()) continue;
+        if (!IsPopupTemplate(tree.file)) continue;
+        // The UI manager opens a popup by its first root; an empty list of objects has none.
+        if (tree.tree->Roots().empty()) {
+            report.Error({tree.file, ""}, "the popup template has no root object: the popup cannot open");
+            continue;
+        }
+        if (tree.tree->IsScene()) continue;
         if (tree.tree->Root().GetComponent<PopupBase>()) continue;
         report.Error(content.PlaceOf(tree.tree->Root(), tree),
                      "the root of a popup template needs a popup component (one derived from PopupBase)");

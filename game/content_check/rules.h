@@ -13,11 +13,13 @@ namespace game::content_check {
 void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report);
 // Every level configuration names a template with a result sequence that ends in Win.
 void CheckLevelsCanBeWon(const LoadedContent& content, Report& report);
+// No result sequence starts itself again, directly or through others, with no wait between.
+void CheckSequencesWaitBeforeRestarting(const LoadedContent& content, Report& report);
 // Every receiver id is carried by a draggable of the same tree.
 void CheckReceiverIds(const LoadedContent& content, Report& report);
 // Picked items have a 2D collider, and colliders belong to picked items.
 void CheckItemColliders(const LoadedContent& content, Report& report);
-// The root of every popup template carries a popup component.
+// Every popup template has a root object, and the root carries a popup component.
 void CheckPopupTemplates(const LoadedContent& content, Report& report);
 
 // Visits every object of a tree, inactive ones included, depth first.

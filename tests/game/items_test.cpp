@@ -134,6 +134,16 @@ TEST_F(ItemsTest, AFullItemBarRefusesTapsExceptOnArrows) {
     EXPECT_EQ(h.Log().Count(LogLevel::Info, "on click"), 4);
 }
 
+TEST_F(ItemsTest, AClickableBeforeTheItemBarInItsTemplateFindsTheBar) {
+    Piece(R"({ "name": "star", "components": [ { "type": "SpriteRenderer" },
+                 { "type": "Clickable", "onClick": )" +
+          Mark("star") + R"( } ] },
+             { "name": "item", "components": [ { "type": "SpriteHorizontalGroup" } ] })");
+    Get<game::Clickable>(*root, "star").OnClick();
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"star"}));
+    EXPECT_EQ(h.Log().Count(LogLevel::Error), 0);
+}
+
 TEST_F(ItemsTest, AClickableWithoutItsSoundFlagIsSilent) {
     Piece(R"({ "name": "arrow", "components": [ { "type": "SpriteRenderer" },
                  { "type": "Clickable", "isArrow": true, "isPlaySound": false, "onClick": )" +

@@ -73,6 +73,46 @@ TEST_F(ResultsTest, EachHappenPlaysTheSequenceOnceMoreInterleaved) {
     EXPECT_EQ(Marks().marks, (std::vector<std::string>{"a", "a", "b", "b"}));
 }
 
+std::string Starting(const std::string& sequence, const std::string& interval = "0") {
+    return R"({ "type": "CallbackResult", "interval": )" + interval + R"(, "onHappen": [
+             { "target": ")" + sequence + R"(", "call": "ResultSequence.Happen" } ] })";
+}
+
+TEST_F(ResultsTest, ASequenceThatReachesItselfWithoutAWaitStartsAgainOnTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::string results, more;
+        std::vector<std::string> perFrame;  // the marks of one round
+    } cases[] = {
+        {"itself", Marking("loop", "0") + ", " + Starting("sequence"), "", {"loop"}},
+        {"through another",
+         Marking("ping", "0") + ", " + Starting("pong"),
+         R"({ "name": "pong", "components": [ { "type": "ResultSequence", "results": [ )" + Marking("pong", "0") +
+             ", " + Starting("sequence") + " ] } ] }",
+         {"ping", "pong"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Piece(c.results, c.more);
+        int64_t start = Time::FrameCount();
+        Sequence().Happen();
+        h.Step(3);
+        std::vector<int64_t> frames;
+        for (int64_t f = start; f <= start + 3; ++f) frames.insert(frames.end(), c.perFrame.size(), f);
+        EXPECT_EQ(Marks().frames, frames);
+        EXPECT_EQ(h.Log().Count(LogLevel::Error), 0);
+        DestroyImmediate(root);
+    }
+}
+
+TEST_F(ResultsTest, ASequenceThatRestartsItselfAfterAWaitStartsAtOnce) {
+    Piece(Marking("tick") + ", " + Starting("sequence"));
+    int64_t start = Time::FrameCount();
+    Sequence().Happen();
+    h.StepSeconds(0.8);
+    EXPECT_EQ(Marks().frames, (std::vector<int64_t>{start + 15, start + 30, start + 45}));
+}
+
 TEST_F(ResultsTest, ASequenceGoesOnWhenItsOwnObjectIsSwitchedOffByIt) {
     Piece(R"({ "type": "CallbackResult", "onHappen": [
              { "target": "sequence", "call": "SceneObject.SetActive", "args": [false] } ] }, )" +

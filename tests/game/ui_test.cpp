@@ -193,6 +193,15 @@ TEST_F(UiTest, AMissingOrWrongAssetOpensNothingAndIsTriedAgain) {
     EXPECT_TRUE(ui->IsPopupOpen(PopupId::Settings));
 }
 
+TEST_F(UiTest, APopupTemplateWithoutARootObjectIsLoggedAndOpensNothing) {
+    content.Write("resources/PopupConfirmBackHome.json", R"({ "objects": [] })");
+    ui->OpenPopup(PopupId::ConfirmBackHome);
+    EXPECT_TRUE(h->Log().Contains(LogLevel::Error, "The popup PopupConfirmBackHome has no root object"));
+    EXPECT_EQ(Popups().ChildCount(), 0u);
+    EXPECT_EQ(ui->PopupOpenCount(), 0);
+    EXPECT_FALSE(ui->IsPopupInstantiated(PopupId::ConfirmBackHome));
+}
+
 TEST_F(UiTest, PanelAndBlockerFollowTheirNestingCounts) {
     SceneObject* panel = h->Find("Canvas/Panel");
     SceneObject* blocker = h->Find("Canvas/Blocker");
@@ -426,6 +435,20 @@ TEST_F(ButtonClickTest, QuickClicksPlayTwoSoundsAndRestartOnePress) {
     EXPECT_EQ(TweenSystem::Current()->ActiveCount(), 1u);  // one press tween, kept for reuse
 }
 
+TEST_F(ButtonClickTest, APressStoppedHalfWayIsMadeAgainFromTheRestScale) {
+    UIButton& b = Button();
+    Transform& t = b.GetTransform();
+    b.Click();
+    h->StepSeconds(0.125);
+    ASSERT_LT(t.LocalScale().x, 0.95f);
+    StopAllTweens();  // as a scene switch does
+    b.Click();
+    h->StepSeconds(0.125);
+    EXPECT_NEAR(t.LocalScale().x, 0.9f, 0.01f);
+    h->StepSeconds(0.2);
+    EXPECT_NEAR(t.LocalScale().x, 1, 1e-4);
+}
+
 TEST_F(ButtonClickTest, WithBothSwitchesOffAClickDoesNothing) {
     UIButton& b = Button(R"(, "playSound": false, "playAnimation": false)");
     b.Click();
@@ -524,6 +547,63 @@ TEST_F(CollectItemTest, AHandlerLastsOneOpeningAndAnOldCloseLeavesTheNextOneAlon
     h->StepSeconds(0.5);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(ui->PopupOpenCount(), 0);
+}
+
+TEST_F(CollectItemTest, OpenedAgainWhileOpenTheEarlierOpeningIsCollectedAndEveryOpeningClosed) {
+    std::vector<std::string> calls;
+    PopupCollectItem* p = Open(100, 100);
+    p->Collected.AddListener([&] { calls.push_back("first"); });
+    h->StepSeconds(0.5);
+    Open(200, 150)->Collected.AddListener([&] { calls.push_back("second"); });
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(ui->PopupOpenCount(), 1);
+    EXPECT_EQ(ItemSize(), Vec2(200, 150));
+    double t = TimeUntil([&] { return !p->IsOpen(); });
+    EXPECT_NEAR(t, 1.0, kFrame + 1e-6);  // the second opening's own second
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(ui->PopupOpenCount(), 0);
+    EXPECT_FALSE(ui->HasOpenPopup());
+}
+
+TEST_F(CollectItemTest, AHiddenParentLeavesTheOpeningAndItsAutomaticCloseRunning) {
+    int collected = 0;
+    PopupCollectItem* p = Open(100, 100);
+    p->Collected.AddListener([&] { ++collected; });
+    h->StepSeconds(0.3);
+    SceneObject& parent = *h->Find("Canvas/Popups");
+    parent.SetActive(false);
+    EXPECT_TRUE(p->IsOpen());
+    h->StepSeconds(0.8);
+    EXPECT_EQ(collected, 1);
+    EXPECT_FALSE(p->IsOpen());
+    EXPECT_EQ(ui->PopupOpenCount(), 0);
+    parent.SetActive(true);
+    h->StepSeconds(1.1);
+    EXPECT_FALSE(p->IsOpen());
+    EXPECT_EQ(collected, 1);
+    // The next opening starts afresh, without the old subscriber.
+    Open(100, 100);
+    h->StepSeconds(1.1);
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(ui->PopupOpenCount(), 0);
+}
+
+TEST_F(CollectItemTest, ASubscriberThatClosesThePopupLetsTheOthersRunAndItClosesOnce) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "automatic close");
+        std::vector<std::string> calls;
+        PopupCollectItem* p = Open(100, 100);
+        p->Collected.AddListener([&, p, name = std::string("the subscriber that closes the popup")] {
+            p->Close();
+            calls.push_back(name);
+        });
+        p->Collected.AddListener([&] { calls.push_back("next"); });
+        if (ok) p->OnClickOk();
+        h->StepSeconds(1.1);
+        EXPECT_EQ(calls, (std::vector<std::string>{"the subscriber that closes the popup", "next"}));
+        EXPECT_FALSE(p->IsOpen());
+        EXPECT_EQ(ui->PopupOpenCount(), 0);
+    }
 }
 
 TEST_F(CollectItemTest, WithoutAConfigItWaitsForOk) {

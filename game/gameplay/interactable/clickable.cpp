@@ -8,14 +8,17 @@
 
 namespace game {
 
-void Clickable::OnCreate() {
-    group = engine::World::Current().FindFirstActive<SpriteHorizontalGroup>();
+// Looked up at the first tap that needs it, when the whole level is in place: while the level's
+// copy is being switched on, an item bar that comes after this item is not active yet.
+const SpriteHorizontalGroup* Clickable::ItemBar() {
+    if (!group) group = engine::World::Current().FindFirstActive<SpriteHorizontalGroup>();
+    return group.Get();
 }
 
 void Clickable::OnClick() {
     engine::log::Info("on click");
     if (!isArrow) {
-        const SpriteHorizontalGroup* g = group.Get();
+        const SpriteHorizontalGroup* g = ItemBar();
         if (!g) {
             engine::log::Error("Clickable '" + Name() + "' cannot be tapped: the scene has no item bar");
             return;

@@ -20,10 +20,12 @@ class Clickable : public engine::Component, public ISorting {
     int32_t SortingOrder() const override { return SortingOrderOf(spriteRenderer); }
     void OnClick();
 
-    void OnCreate() override;
     void OnValidate() override { FillSpriteRenderer(spriteRenderer, *this); }
 
   private:
+    const SpriteHorizontalGroup* ItemBar();
+
+    // The scene's item bar, found when first needed.
     engine::Ref<SpriteHorizontalGroup> group;
 };
 

@@ -13,13 +13,26 @@
 namespace game {
 
 void ResultSequence::Happen() {
+    if (startingRuns > 0) {
+        RoutineHost::Instance().StartRoutine(HappenNextFrame(this));
+        return;
+    }
     // An empty list is an index error (logged); the sequence does not start.
     const Result* last = CollectionExtensions::Last(results).get();
     if (dynamic_cast<const Lose*>(last))
         AudioManager::Instance()->PlaySound(SoundId::False);
     else if (dynamic_cast<const Win*>(last))
         AudioManager::Instance()->PlaySound(SoundId::True);
-    RoutineHost::Instance().StartRoutine(Play(this));
+    // The first step of a run happens inside StartRoutine, up to the run's first wait.
+    engine::Ref<ResultSequence> self = this;
+    ++startingRuns;
+    RoutineHost::Instance().StartRoutine(Play(self));
+    if (ResultSequence* s = self.Get()) --s->startingRuns;
+}
+
+engine::Routine ResultSequence::HappenNextFrame(engine::Ref<ResultSequence> sequence) {
+    co_await engine::NextFrame();
+    if (ResultSequence* s = sequence.Get()) s->Happen();
 }
 
 // The results belong to the sequence, which may be destroyed meanwhile: the run checks it after

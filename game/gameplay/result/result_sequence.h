@@ -15,11 +15,18 @@ class ResultSequence : public engine::Component {
   public:
     std::vector<std::unique_ptr<Result>> results;
 
-    // Plays the sequence; each call starts a run of its own.
+    // Plays the sequence; each call starts a run of its own. A call made while a run of this
+    // sequence is still in its first step (it reached itself, directly or through other sequences,
+    // without a wait between) starts the new run on the next frame instead, so that a sequence that
+    // restarts itself loops once a frame rather than without end inside one frame.
     void Happen();
 
   private:
     static engine::Routine Play(engine::Ref<ResultSequence> sequence);
+    static engine::Routine HappenNextFrame(engine::Ref<ResultSequence> sequence);
+
+    // Runs of this sequence that are in their first step, which runs inside Happen().
+    int startingRuns = 0;
 };
 
 }  // namespace game

@@ -72,6 +72,10 @@ PopupBase* UIManager::Load(PopupId id) {
         engine::log::Error("The popup " + path + " could not be loaded");
         return nullptr;
     }
+    if (definition->Roots().empty()) {
+        engine::log::Error("The popup " + path + " has no root object");
+        return nullptr;
+    }
     if (!definition->Root().GetComponent<PopupBase>()) {
         engine::log::Error("The popup " + path + " has no popup component at its root");
         return nullptr;

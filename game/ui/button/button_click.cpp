@@ -24,8 +24,15 @@ void ButtonClick::Press() {
                                (config ? "rectangle" : "config"));
             return;
         }
-        // Kept after its end, so that it can be restarted; it starts from the scale of this first click.
-        tween = engine::TweenLocalScale(rt->GetTransform(), config->Scale, config->Duration)
+        // Kept after its end, so that it can be restarted; it starts from the scale of this first
+        // click. A tween stopped from outside (every tween stops at a scene switch) is made again
+        // from that rest scale, not from wherever the press was when it stopped.
+        engine::Transform& t = rt->GetTransform();
+        if (restScale)
+            t.SetLocalScale(*restScale);
+        else
+            restScale = t.LocalScale();
+        tween = engine::TweenLocalScale(t, config->Scale, config->Duration)
                     .SetEase(config->Curve)
                     .SetAutoKill(false);
     }

@@ -7,8 +7,10 @@
 // button's click list calling { "target": ".", "call": "ButtonClick.OnClick" }.
 
 #include <memory>
+#include <optional>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/tween.h"
 #include "engine/ui_rect.h"
@@ -32,6 +34,8 @@ class ButtonClick : public engine::Component {
     void Press();
 
     engine::Tween tween;
+    // The scale the press starts from and returns to, taken at the first animated click.
+    std::optional<engine::Vec3> restScale;
 };
 
 }  // namespace game

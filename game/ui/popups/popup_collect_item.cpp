@@ -14,12 +14,20 @@ void PopupCollectItem::OnCreate() {
 }
 
 void PopupCollectItem::OnDisable() {
+    // Hidden by a parent, the popup is still open: its opening goes on.
+    if (!Owner().ActiveSelf()) EndOpening();
+}
+
+void PopupCollectItem::EndOpening() {
     Collected.RemoveAllListeners();
     ++opening;
+    showing = false;
 }
 
 void PopupCollectItem::Open(const std::any& args) {
+    if (showing) CollectAndClose();
     PopupBase::Open(args);
+    showing = true;
     const ItemConfig* config = std::any_cast<ItemConfig>(&args);
     if (!config) {
         engine::log::Error("Config is null");
@@ -62,9 +70,18 @@ void PopupCollectItem::OnClickOk() {
     CollectAndClose();
 }
 
+void PopupCollectItem::Close() {
+    PopupBase::Close();
+    // Also when a hidden parent kept OnDisable from running.
+    EndOpening();
+}
+
 void PopupCollectItem::CollectAndClose() {
+    // Once per opening: a subscriber may have closed the popup (or opened it anew) meanwhile.
+    if (!showing) return;
+    uint32_t thisOpening = opening;
     Collected.Invoke();
-    Close();
+    if (opening == thisOpening) Close();
 }
 
 static engine::TypeRegistration<ItemConfig> itemConfigType("ItemConfig", [](auto& t) {
