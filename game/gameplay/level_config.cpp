@@ -1,11 +1,15 @@
 #include "game/gameplay/level_config.h"
 
+#include <cstdint>
+
 #include "engine/reflect.h"
 
 namespace game {
 
 std::string LevelConfig::ResourcePath(int32_t chapterIndex, int32_t levelIndex) {
-    return "Chapter " + std::to_string(chapterIndex + 1) + "/Level_" + std::to_string(levelIndex + 1);
+    // Counted from 1 in 64 bits, so that the largest index still names a path.
+    return "Chapter " + std::to_string(int64_t{chapterIndex} + 1) + "/Level_" +
+           std::to_string(int64_t{levelIndex} + 1);
 }
 
 static engine::TypeRegistration<LevelConfig> registration("LevelConfig", [](auto& t) {

@@ -1,5 +1,7 @@
 #include "game/gameplay/level_progress.h"
 
+#include <limits>
+
 #include "engine/guard.h"
 
 namespace game::LevelProgress {
@@ -8,10 +10,17 @@ namespace {
 
 enum class Advance { WithinChapter, NextChapter, None };
 
+// The record's counters stop at the largest value rather than overflow; a damaged record can
+// bring one there.
+void CountUp(int32_t& counter) {
+    if (counter < std::numeric_limits<int32_t>::max()) counter += 1;
+}
+
 // Moves a position one level on: within its chapter, else to the next chapter's first level;
 // the last level of the last chapter stays.
 Advance StepOn(int32_t& chapter, int32_t& level, const std::vector<int32_t>& counts) {
-    if (level < engine::At(counts, chapter) - 1) {
+    // In 64 bits: a chapter's count may be any 32-bit value, the smallest included.
+    if (int64_t{level} + 1 < engine::At(counts, chapter)) {
         level += 1;
         return Advance::WithinChapter;
     }
@@ -28,7 +37,7 @@ void PassCurrent(GameData& d, LevelPosition played, std::vector<int32_t> counts,
     engine::At(counts, 0) = kFirstChapterLevels;
     switch (StepOn(d.CurrentChapterIndex, d.CurrentLevelIndex, counts)) {
         case Advance::WithinChapter:
-            if (d.CurrentChapterIndex == 0) d.CurrentChapter1LevelIndex += 1;
+            if (d.CurrentChapterIndex == 0) CountUp(d.CurrentChapter1LevelIndex);
             break;
         case Advance::NextChapter:
             break;
@@ -55,7 +64,7 @@ void PassOther(GameData& d, std::vector<int32_t> counts) {
         return;
     if (StepOn(d.SelectedChapterIndex, d.SelectedLevelIndex, counts) == Advance::WithinChapter &&
         d.SelectedChapterIndex == 0)
-        d.CurrentChapter1LevelIndex += 1;
+        CountUp(d.CurrentChapter1LevelIndex);
 }
 
 }  // namespace
@@ -74,7 +83,7 @@ LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> 
 }
 
 int32_t Fail(GameData& data) {
-    data.FailCount += 1;
+    CountUp(data.FailCount);
     return data.FailCount;
 }
 

@@ -28,9 +28,6 @@ struct LevelPassEvents {
 
 namespace LevelProgress {
 
-// While the last chapter is not done, the first chapter counts this many levels.
-inline constexpr int32_t kFirstChapterLevels = 10;
-
 // A pass (a win or a skip) of the level `played`; `levelAmount` is the levels per chapter.
 // A chapter index outside `levelAmount` is an index error (thrown, logged by the engine).
 LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount,

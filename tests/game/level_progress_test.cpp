@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/guard.h"
 #include "game/core/data/game_data.h"
+#include "game/gameplay/level_config.h"
 
 using game::GameData;
 using game::LevelPassEvents;
@@ -146,6 +148,38 @@ TEST(LevelProgress, LossesCountUpAndAPassResetsThem) {
     LevelProgress::Pass(d, {0, 0}, kTwoChapters, 0);
     EXPECT_EQ(d.FailCount, 0);
     EXPECT_EQ(LevelProgress::Fail(d), 1);
+}
+
+// A damaged record or a designer's value can sit at the very top of the 32-bit range: counters stop
+// there, and the level path counts one past it.
+TEST(LevelProgress, ValuesAtTheIntegerLimitsStayDefined) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    GameData lost = Make({}, kMax);
+    EXPECT_EQ(LevelProgress::Fail(lost), kMax);
+    EXPECT_EQ(lost.FailCount, kMax);
+
+    struct Case {
+        std::string name;
+        Record before;
+        LevelPosition played;
+        Record after;
+        std::vector<int32_t> levelAmount = kTwoChapters;
+    } cases[] = {
+        {"rule A inside the first chapter", {{0, 3}, {0, 3}, kMax}, {0, 3}, {{0, 4}, {0, 4}, kMax}},
+        {"rule B inside the first chapter", {{0, 5}, {0, 2}, kMax}, {0, 2}, {{0, 5}, {0, 3}, kMax}},
+        {"a chapter whose count is the smallest integer", {{1, 0}, {1, 0}, 4}, {1, 0}, {{1, 0}, {1, 0}, 4, true},
+         {10, kMin}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData d = Make(c.before);
+        LevelProgress::Pass(d, c.played, c.levelAmount, 0);
+        EXPECT_EQ(d, Make(c.after));
+    }
+
+    EXPECT_EQ(game::LevelConfig::ResourcePath(kMax, kMax), "Chapter 2147483648/Level_2147483648");
+    EXPECT_EQ(game::LevelConfig::ResourcePath(kMin, -1), "Chapter -2147483647/Level_0");
 }
 
 TEST(LevelProgress, ChapterIndicesOutsideTheLevelAmountAreIndexErrors) {

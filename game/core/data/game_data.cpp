@@ -1,8 +1,10 @@
 #include "game/core/data/game_data.h"
 
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/record_json.h"
 #include "engine/reflect.h"
 
 namespace game {
@@ -22,6 +24,8 @@ GameData& GameData::Required() {
     if (!d) throw std::runtime_error("the game record is not loaded");
     return *d;
 }
+
+void PrintTo(const GameData& data, std::ostream* os) { *os << engine::RecordToJson(data); }
 
 static engine::TypeRegistration<GameData> registration("GameData", [](auto& t) {
     t.Field("IsDoneChapter2", &GameData::IsDoneChapter2);

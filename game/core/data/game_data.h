@@ -3,9 +3,13 @@
 // Level positions count from 0 (chapter index, level index).
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 namespace game {
+
+// While the last chapter is not done, the first chapter counts this many levels.
+inline constexpr int32_t kFirstChapterLevels = 10;
 
 class GameData {
 public:
@@ -32,5 +36,8 @@ public:
 private:
     static inline std::shared_ptr<GameData> instance;
 };
+
+// A record shows as its saved text (in test failures, for one).
+void PrintTo(const GameData& data, std::ostream* os);
 
 }  // namespace game
