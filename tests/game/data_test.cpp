@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/kv_store.h"
+#include "engine/record_json.h"
 #include "engine/testing.h"
 #include "engine/world.h"
 #include "game/core/config_manager.h"
@@ -30,6 +31,19 @@ class DataTest : public ::testing::Test {
         return o->AddComponent<DataManager>();
     }
     KeyValueStore& Store() { return h.GetEngine().Prefs(); }
+    // Saves `text` as the record, starts a second run on the same store and loads the record there;
+    // with `levelAmount`, the core object also carries a ConfigManager declaring those levels.
+    DataManager& LoadSaved(const std::string& text, std::vector<int32_t> levelAmount = {}) {
+        Store().Set("GameData", text);
+        EXPECT_TRUE(Store().Save());
+        h.Restart();
+        GameData::SetInstance(nullptr);
+        SceneObject* core = SceneObject::Create("core");
+        if (!levelAmount.empty()) core->AddComponent<game::ConfigManager>().LevelAmount = std::move(levelAmount);
+        DataManager& m = core->AddComponent<DataManager>();
+        m.LoadData();
+        return m;
+    }
     // What is on the device, read through a second handle on the file.
     std::optional<std::string> OnDisk(const std::string& key) {
         std::string error;
@@ -121,16 +135,112 @@ TEST_F(DataTest, ADamagedTextIsKeptAsideAndANewRecordStarts) {
     EXPECT_EQ(OnDisk("GameData"), std::string(kDefaults));
 }
 
-TEST_F(DataTest, AMemberOfTheWrongTypeKeepsItsDefaultWithAWarning) {
-    Store().Set("GameData", R"({"CurrentLevelIndex":"four","HintAmount":3,"IsAudioEnabled":0})");
+TEST_F(DataTest, AMemberOfTheWrongTypeKeepsItsDefaultAndTheWholeTextIsKept) {
+    const std::string text = R"({"CurrentLevelIndex":"four","HintAmount":3,"IsAudioEnabled":0})";
+    Store().Set("GameData", text);
     Manager().LoadData();
     GameData& d = *GameData::Instance();
     EXPECT_EQ(d.CurrentLevelIndex, 0);
     EXPECT_TRUE(d.IsAudioEnabled);
     EXPECT_EQ(d.HintAmount, 3);
-    EXPECT_EQ(h.Log().Count(LogLevel::Warning), 2);
-    EXPECT_TRUE(h.Log().ContainsSubstring("CurrentLevelIndex: expected an integer, found the text \"four\""));
-    EXPECT_FALSE(Store().HasKey("GameData.damaged"));
+    EXPECT_EQ(h.Log().Count(LogLevel::Warning, "The saved game record has a wrong value, the field keeps its default: "
+                                               "CurrentLevelIndex: expected an integer, found the text \"four\""),
+              1);
+    EXPECT_TRUE(h.Log().ContainsSubstring("IsAudioEnabled: expected"));
+    EXPECT_TRUE(h.Log().Contains(LogLevel::Warning, "The saved game record was read with changes; its original text "
+                                                    "was kept as \"GameData.damaged\""));
+    EXPECT_EQ(Store().Get("GameData.damaged"), text);
+}
+
+// Whatever reading drops or resets, the original text survives the next save; a record that
+// reads cleanly keeps nothing aside.
+TEST_F(DataTest, TheOriginalTextOutlivesTheSaveWhenReadingChangedAnything) {
+    struct Case {
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {R"({"CurrentLevelIndex":"4","HintAmount":2})", true},
+        {R"({"CurrentLevelIndex":5.0,"HintAmount":2})", true},
+        {R"({"CurrentLevelIndex":4294967296})", true},
+        {R"({"IsDoneChapter2":"true"})", true},
+        {R"([4])", true},
+        {R"({"CurrentLevelIndex":4,"HintAmount":2})", false},
+        {R"({"HintAmount":2,"SomethingNew":"x"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Store().DeleteAll();
+        LoadSaved(c.text).SaveData();
+        EXPECT_EQ(OnDisk("GameData.damaged"), c.kept ? std::optional<std::string>(c.text) : std::nullopt);
+        EXPECT_EQ(OnDisk("GameData"), RecordToJson(*GameData::Instance()));
+    }
+}
+
+// Each new damaged record pushes the older ones down; only the oldest beyond three is let go.
+TEST_F(DataTest, SuccessiveDamagedRecordsAreKeptNewestFirst) {
+    for (int run = 1; run <= 5; ++run) LoadSaved("damaged " + std::to_string(run)).SaveData();
+    EXPECT_EQ(OnDisk("GameData.damaged"), std::string("damaged 5"));
+    EXPECT_EQ(OnDisk("GameData.damaged.1"), std::string("damaged 4"));
+    EXPECT_EQ(OnDisk("GameData.damaged.2"), std::string("damaged 3"));
+    EXPECT_EQ(OnDisk("GameData.damaged.3"), std::string("damaged 2"));
+    EXPECT_FALSE(OnDisk("GameData.damaged.4"));
+    EXPECT_EQ(OnDisk("GameData"), std::string(kDefaults));
+}
+
+// Positions that name no configured level are brought back among them, so the game scene always
+// has a level to load; LevelAmount {20, 15}, and the first chapter counts 10 until it is done.
+TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
+    struct Case {
+        std::string name;
+        const char* text;
+        GameData expected;  // IsDoneChapter2, current, selected, CurrentChapter1LevelIndex
+        unsigned warnings;  // lines naming a position, besides the line about the kept text
+    } cases[] = {
+        {"in range: nothing changes",
+         R"({"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":0,"SelectedLevelIndex":9})",
+         {false, 1, 14, 0, 9, 0},
+         0},
+        {"the first chapter's later levels once it is done",
+         R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":0,)"
+         R"("SelectedLevelIndex":19,"CurrentChapter1LevelIndex":19})",
+         {true, 1, 14, 0, 19, 19},
+         0},
+        {"negative indices",
+         R"({"CurrentChapterIndex":-1,"CurrentLevelIndex":-5,"SelectedChapterIndex":-2147483648,)"
+         R"("SelectedLevelIndex":0,"CurrentChapter1LevelIndex":-3})",
+         {false, 0, 0, 0, 0, 0},
+         3},
+        {"past the last chapter",
+         R"({"CurrentChapterIndex":2,"CurrentLevelIndex":3,"SelectedChapterIndex":2147483647,)"
+         R"("SelectedLevelIndex":2147483647})",
+         {false, 1, 3, 1, 3, 0},
+         2},
+        {"past the last level of a chapter",
+         R"({"CurrentChapterIndex":1,"CurrentLevelIndex":15,"SelectedChapterIndex":1,"SelectedLevelIndex":4})",
+         {false, 1, 14, 1, 4, 0},
+         1},
+        {"the first chapter's 11th level before it is done",
+         R"({"CurrentChapterIndex":0,"CurrentLevelIndex":12,"SelectedChapterIndex":0,"SelectedLevelIndex":10,)"
+         R"("CurrentChapter1LevelIndex":12})",
+         {false, 0, 9, 0, 9, 12},
+         2},
+        {"a selected level beyond the chapters selects the current level",
+         R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedChapterIndex":5,"SelectedLevelIndex":0})",
+         {false, 0, 4, 0, 4, 0},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store().DeleteAll();
+        DataManager& m = LoadSaved(c.text, {20, 15});
+        EXPECT_EQ(*GameData::Instance(), c.expected);
+        std::vector<std::string> warnings = h.Log().Lines(LogLevel::Warning);
+        EXPECT_EQ(warnings.size(), c.warnings == 0 ? 0u : c.warnings + 1u) << ::testing::PrintToString(warnings);
+        m.SaveData();
+        EXPECT_EQ(OnDisk("GameData"), RecordToJson(c.expected));
+        EXPECT_EQ(OnDisk("GameData.damaged"), c.warnings == 0 ? std::nullopt : std::optional<std::string>(c.text));
+        h.Log().Clear();
+    }
 }
 
 TEST(ConfigManager, LevelAmountCloneIsAFreshCopy) {

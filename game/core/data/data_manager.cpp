@@ -4,8 +4,29 @@
 #include "engine/kv_store.h"
 #include "engine/log.h"
 #include "engine/record_json.h"
+#include "game/core/config_manager.h"
+#include "game/core/data/level_range.h"
 
 namespace game {
+
+namespace {
+
+std::string DamagedKeyOf(int age) {
+    return age == 0 ? DataManager::DamagedKey : DataManager::DamagedKey + ("." + std::to_string(age));
+}
+
+// Keeps `text` as the newest damaged record and moves the ones kept before one place down.
+void KeepDamaged(engine::KeyValueStore& store, const std::string& text) {
+    for (int age = DataManager::OlderDamagedKept; age >= 1; --age) {
+        if (std::optional<std::string> newer = store.Get(DamagedKeyOf(age - 1)))
+            store.Set(DamagedKeyOf(age), *newer);
+        else
+            store.Delete(DamagedKeyOf(age));
+    }
+    store.Set(DamagedKeyOf(0), text);
+}
+
+}  // namespace
 
 void DataManager::LoadData() {
     if (isLoaded) return;
@@ -13,15 +34,28 @@ void DataManager::LoadData() {
     auto record = std::make_shared<GameData>();
     if (std::optional<std::string> text = store.Get(Key)) {
         engine::RecordReadResult result = engine::RecordFromJson(*record, *text);
+        bool changed = !result.ok;
         if (!result.ok) {
-            // Keep the damaged text beside the new record; it goes to the device with the next save.
-            store.Set(DamagedKey, *text);
             engine::log::Error(std::string("The saved game record is damaged (") + result.error + "); it was kept as \"" +
                                DamagedKey + "\" and a new record was started");
             record = std::make_shared<GameData>();
         }
-        for (const auto& w : result.warnings)
+        for (const auto& w : result.warnings) {
             engine::log::Warning("The saved game record has a wrong value, the field keeps its default: " + w);
+            changed = true;
+        }
+        for (const auto& change : BringIntoConfiguredLevels(*record, ConfigManager::Instance()->LevelAmount)) {
+            engine::log::Warning(change);
+            changed = true;
+        }
+        // The kept text goes to the device with the next save, together with the record read from it.
+        if (changed) {
+            KeepDamaged(store, *text);
+            if (result.ok)
+                engine::log::Warning(std::string("The saved game record was read with changes; its original text "
+                                                 "was kept as \"") +
+                                     DamagedKey + "\"");
+        }
     }
     gameData = record;
     GameData::SetInstance(record);

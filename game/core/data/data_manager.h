@@ -12,8 +12,11 @@ namespace game {
 class DataManager : public SingletonComponent<DataManager> {
 public:
     static constexpr const char* Key = "GameData";
-    // A stored text that is not a record is kept here, so that nothing is lost.
+    // A stored text that could not be read as it stands (not a record, a value of the wrong type,
+    // a level that does not exist) is kept here, so that nothing is lost. Older damaged texts move
+    // down to DamagedKey + ".1" (the one before) up to ".3"; an older one still is let go.
     static constexpr const char* DamagedKey = "GameData.damaged";
+    static constexpr int OlderDamagedKept = 3;
 
     void LoadData();
     void SaveData();
