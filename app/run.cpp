@@ -75,6 +75,48 @@ fs::path BuiltInContentDir() {
     return TRINKIT_SOURCE_CONTENT;
 }
 
+namespace {
+
+// Held with flock for the whole run or prefs change: one process at a time uses a data folder.
+constexpr const char* kLockFile = "trinkit.lock";
+
+// Takes the data folder's lock into `lock`. False, said on the terminal with `advice`, when another
+// process holds it. When no lock can be taken at all (a read-only folder, say) the result is true,
+// `lock` stays unheld and `why` says what stopped it.
+bool LockDataDir(const fs::path& dir, engine::FileLock& lock, const char* advice, std::string& why) {
+    std::string detail;
+    switch (lock.Take(dir / kLockFile, detail)) {
+        case engine::FileLock::Outcome::Taken:
+            return true;
+        case engine::FileLock::Outcome::HeldElsewhere:
+            std::cerr << "trinkit: another trinkit" << (detail.empty() ? "" : " (process " + detail + ")")
+                      << " is using the data folder " << dir << "; " << advice << "\n";
+            return false;
+        case engine::FileLock::Outcome::Failed:
+            break;
+    }
+    why = "the data folder " + dir.string() + " cannot be locked: " + detail;
+    return true;
+}
+
+// Whether everything this run changed in the store reached the device; says on the terminal what
+// did not.
+bool ReportSaving(const engine::KeyValueStore& store) {
+    if (!store.OnDevice()) {
+        std::cerr << "trinkit: this run played without saving; nothing of it was kept\n";
+        return false;
+    }
+    if (store.FailedSaves() == 0) return true;
+    if (store.HasUnsavedChanges())
+        std::cerr << "trinkit: the record could not be saved to " << store.File() << "; this run's last changes are lost\n";
+    else
+        std::cerr << "trinkit: " << store.FailedSaves() << " saves to " << store.File()
+                  << " failed during the run; the last one succeeded\n";
+    return false;
+}
+
+}  // namespace
+
 static bool PrepareDataDir(fs::path& dir) {
     if (dir.empty()) dir = DefaultDataDir();
     std::error_code ec;
@@ -114,9 +156,18 @@ int RunGame(const Options& options) {
         return 2;
     }
 
+    engine::FileLock folderLock;
+    std::string unlocked;
+    if (!LockDataDir(dataDir, folderLock, "quit it first, or give this run its own --data-dir", unlocked)) return 1;
+
     engine::log::OpenFile((dataDir / "trinkit.log").string());
     engine::EngineSettings settings;
     settings.dataDir = dataDir;
+    // Without the lock another process could write the store too: the run keeps away from it.
+    if (!folderLock.Held()) {
+        settings.openStore = false;
+        engine::log::Error("The saved settings are not opened (" + unlocked + "); this run plays without saving");
+    }
     if (!options.contentDir.empty()) settings.contentDirs.push_back(options.contentDir);
     settings.contentDirs.push_back(BuiltInContentDir());
     settings.devRun = options.dev;
@@ -176,6 +227,7 @@ int RunGame(const Options& options) {
             }
         }
         engine.Quit();
+        if (!ReportSaving(engine.Prefs()) && code == 0) code = 3;
     }
     engine::log::CloseFile();
     return code;
@@ -184,13 +236,24 @@ int RunGame(const Options& options) {
 int RunPrefs(const Options& options) {
     fs::path dataDir = options.dataDir;
     if (!PrepareDataDir(dataDir)) return 1;
+    const auto& a = options.prefsArgs;
+    // A change waits until no run holds the folder: the run's next save would overwrite the record
+    // under it. Reading needs no lock; the store shows a reader what was last saved.
+    engine::FileLock folderLock;
+    if (a[0] == "set" || a[0] == "delete") {
+        std::string unlocked;
+        if (!LockDataDir(dataDir, folderLock, "quit it first", unlocked)) return 1;
+        if (!folderLock.Held()) {
+            std::cerr << "trinkit: " << unlocked << "\n";
+            return 1;
+        }
+    }
     std::string error;
     auto store = engine::KeyValueStore::Open(dataDir / "prefs.db", &error);
     if (!store) {
         std::cerr << "trinkit: cannot open the saved settings: " << error << "\n";
         return 1;
     }
-    const auto& a = options.prefsArgs;
     if (a[0] == "list") {
         for (const auto& [k, v] : store->Entries()) std::cout << k << "\t" << v << "\n";
         return 0;

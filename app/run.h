@@ -5,7 +5,9 @@
 
 namespace app {
 
-// Exit code: 0 after a normal quit, 1 when the run could not start, 2 for a bad script.
+// Exit code: 0 after a normal quit, 1 when the run could not start (another run holds the data
+// folder, for one), 2 for a bad script, 3 when the record did not reach the device (a save failed,
+// or the run played without saving).
 int RunGame(const Options& options);
 int RunPrefs(const Options& options);
 

@@ -58,7 +58,7 @@ Engine::Engine(EngineSettings settings)
     if (settings_.openStore && !settings_.dataDir.empty()) {
         std::string error;
         prefs_ = KeyValueStore::Open(settings_.dataDir / "prefs.db", &error);
-        if (!prefs_) log::Error("The saved settings cannot be opened (" + error + "); changes stay in memory this run");
+        if (!prefs_) log::Error("The saved settings cannot be opened (" + error + "); this run plays without saving");
     }
     if (!prefs_) prefs_ = std::make_unique<KeyValueStore>();
     StandardSystem::InstallAll(*this);

@@ -132,6 +132,7 @@ bool KeyValueStore::Save() {
     std::string error;
     if (!Exec(db_, "BEGIN IMMEDIATE", &error)) {
         log::Error("Saving " + file_.string() + " failed: " + error);
+        ++failedSaves_;
         return false;
     }
     bool ok = true;
@@ -150,6 +151,7 @@ bool KeyValueStore::Save() {
     if (!ok) {
         Exec(db_, "ROLLBACK", nullptr);
         log::Error("Saving " + file_.string() + " failed: " + error);
+        ++failedSaves_;
         return false;
     }
     changed_.clear();

@@ -1,4 +1,5 @@
-// The key/value store and the record serializer: what reaches the device, when, and in what form.
+// The key/value store, the record serializer and the lock between processes: what reaches the
+// device, when, in what form, and what happens when it cannot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <random>
 
+#include "engine/files.h"
 #include "engine/kv_store.h"
 #include "engine/record_json.h"
 #include "engine/testing.h"
+#include "helpers/helper_process.h"
 
 using namespace engine;
 namespace et = engine::testing;
@@ -66,6 +69,63 @@ TEST(KeyValueStore, AFileThatIsNotAStoreIsRefusedAndLeftAlone) {
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "this is not a database, but somebody's file");
+}
+
+// Another process in the middle of a write: the save waits its while, fails, is counted, and keeps
+// the changes for the next save.
+TEST(KeyValueStore, ASaveThatAnotherProcessBlocksFailsAndIsKeptForARetry) {
+    et::TempDir dir;
+    auto file = dir.Path() / "prefs.db";
+    std::string error;
+    auto s = KeyValueStore::Open(file, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->OnDevice());
+    s->Set("a", "1");
+    ASSERT_TRUE(s->Save());
+    LogCapture log;
+    {
+        helpers::HelperProcess holder("hold_store", {file.string()});
+        ASSERT_TRUE(holder.Ready());
+        s->Set("a", "2");
+        EXPECT_FALSE(s->Save());
+        EXPECT_EQ(s->FailedSaves(), 1);
+        EXPECT_TRUE(s->HasUnsavedChanges());
+        EXPECT_TRUE(log.ContainsSubstring("failed: database is locked"));
+    }
+    EXPECT_TRUE(s->Save());
+    EXPECT_EQ(s->FailedSaves(), 1);
+    EXPECT_FALSE(s->HasUnsavedChanges());
+    EXPECT_EQ(KeyValueStore::Open(file, &error)->GetString("a"), "2");
+    EXPECT_FALSE(KeyValueStore().OnDevice());
+}
+
+TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
+    et::TempDir dir;
+    auto file = dir.Path() / "app.lock";
+    std::string detail;
+    {
+        FileLock first;
+        ASSERT_EQ(first.Take(file, detail), FileLock::Outcome::Taken) << detail;
+        EXPECT_TRUE(first.Held());
+        FileLock second;  // another open of the file conflicts as another process's would
+        EXPECT_EQ(second.Take(file, detail), FileLock::Outcome::HeldElsewhere);
+        EXPECT_EQ(detail, std::to_string(getpid()));
+        EXPECT_FALSE(second.Held());
+    }
+    FileLock again;
+    EXPECT_EQ(again.Take(file, detail), FileLock::Outcome::Taken) << "released with its holder";
+    struct Case {
+        std::filesystem::path file;
+        const char* why;
+    } failures[] = {
+        {dir.Path() / "missing" / "app.lock", "No such file or directory"},
+        {dir.Path(), "Is a directory"},
+    };
+    for (const auto& c : failures) {
+        FileLock lock;
+        EXPECT_EQ(lock.Take(c.file, detail), FileLock::Outcome::Failed) << c.file;
+        EXPECT_EQ(detail, c.why);
+    }
 }
 
 TEST(RecordJson, WritesCompactlyInFieldOrder) {

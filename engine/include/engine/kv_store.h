@@ -41,6 +41,10 @@ public:
     // (with an error line in the log) when the write failed; the changes are then kept for a retry.
     bool Save();
     bool HasUnsavedChanges() const { return !changed_.empty() || clearAll_; }
+    // How many saves have failed since the store was opened, so that a run can tell at its end.
+    int FailedSaves() const { return failedSaves_; }
+    // False for a store in memory only, whose saves write nothing.
+    bool OnDevice() const { return db_ != nullptr; }
     const std::filesystem::path& File() const { return file_; }
 
 private:
@@ -49,6 +53,7 @@ private:
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;  // set or deleted since the last save
     bool clearAll_ = false;
+    int failedSaves_ = 0;
 };
 
 }  // namespace engine

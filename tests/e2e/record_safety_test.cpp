@@ -1,0 +1,112 @@
+// End to end: the saved record is never lost or locked away by `trinkit` itself. One run at a
+// time uses a data folder, a save that fails ends the run with an error and a non-zero exit, a
+// store that cannot be read is never written, and a damaged record still plays.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/trinkit_runner.h"
+#include "engine/files.h"
+#include "engine/kv_store.h"
+#include "engine/testing.h"
+#include "helpers/helper_process.h"
+
+namespace et = engine::testing;
+
+namespace {
+
+using e2e::Quote;
+using e2e::Result;
+
+class RecordSafety : public ::testing::Test {
+  protected:
+    Result Run(const std::string& args) { return e2e::RunTrinkit(args + " --data-dir " + Quote(data)); }
+    std::optional<std::string> Saved(const std::string& key) {
+        std::string error;
+        auto store = engine::KeyValueStore::Open(data / "prefs.db", &error);
+        EXPECT_TRUE(store) << error;
+        return store ? store->Get(key) : std::nullopt;
+    }
+    std::string FileText(const std::filesystem::path& file) {
+        std::string text;
+        EXPECT_TRUE(engine::ReadWholeFile(file, text)) << file;
+        return text;
+    }
+
+    et::TempDir dir;
+    std::filesystem::path data = dir.Path() / "data";
+};
+
+constexpr const char* kRecord = R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3,"HintAmount":5})";
+
+TEST_F(RecordSafety, ASecondTrinkitOnTheSameDataFolderIsRefused) {
+    ASSERT_EQ(Run(std::string("prefs set GameData '") + kRecord + "'").code, 0);
+    {
+        engine::FileLock running;  // what a run in progress holds
+        std::string detail;
+        ASSERT_EQ(running.Take(data / "trinkit.lock", detail), engine::FileLock::Outcome::Taken) << detail;
+        const std::string says = "another trinkit (process " + std::to_string(getpid()) + ") is using the data folder";
+        for (const char* args : {"--headless --frames 5", "prefs set GameData '{}'", "prefs delete GameData"}) {
+            Result r = Run(args);
+            EXPECT_EQ(r.code, 1) << args << "\n" << r.output;
+            EXPECT_NE(r.output.find(says), std::string::npos) << args << "\n" << r.output;
+        }
+        Result read = Run("prefs get GameData");  // reading goes on beside a run
+        EXPECT_EQ(read.code, 0) << read.output;
+        EXPECT_EQ(read.output, std::string(kRecord) + "\n");
+    }
+    EXPECT_EQ(Saved("GameData"), std::string(kRecord));
+    Result r = Run("--headless --frames 5");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(Saved("GameData")->find("\"HintAmount\":5"), std::string::npos);
+}
+
+TEST_F(RecordSafety, ASaveThatFailsIsAnErrorAndTheExitIsNotZero) {
+    ASSERT_EQ(Run(std::string("prefs set GameData '") + kRecord + "'").code, 0);
+    Result r;
+    {
+        helpers::HelperProcess writer("hold_store", {(data / "prefs.db").string()});
+        ASSERT_TRUE(writer.Ready());
+        r = Run("--headless --frames 5");
+    }
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find("failed: database is locked"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("trinkit: the record could not be saved to"), std::string::npos) << r.output;
+    EXPECT_EQ(Saved("GameData"), std::string(kRecord));
+}
+
+TEST_F(RecordSafety, AStoreThatCannotBeReadIsNeverWritten) {
+    const std::string foreign = "somebody's notes, not a store";
+    dir.Write("data/prefs.db", foreign);
+    Result r = Run("--headless --frames 5");
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find("The saved settings cannot be opened"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("this run plays without saving"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("trinkit: this run played without saving"), std::string::npos) << r.output;
+    EXPECT_EQ(FileText(data / "prefs.db"), foreign);
+}
+
+TEST_F(RecordSafety, ARecordPointingAtNoLevelStillPlaysAndIsKept) {
+    const std::string damaged =
+        R"({"CurrentChapterIndex":0,"CurrentLevelIndex":-4,"SelectedChapterIndex":2147483647,)"
+        R"("SelectedLevelIndex":2147483647,"FailCount":"2"})";
+    ASSERT_EQ(Run("prefs set GameData '" + damaged + "'").code, 0);
+    Result r = Run("--headless --frames 30");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("Level config is null"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("its original text was kept as \"GameData.damaged\""), std::string::npos) << r.output;
+    EXPECT_EQ(Saved("GameData.damaged"), damaged);
+    EXPECT_EQ(Saved("GameData"),
+              R"({"IsDoneChapter2":false,"CurrentChapterIndex":0,"CurrentLevelIndex":0,"SelectedChapterIndex":0,)"
+              R"("SelectedLevelIndex":0,"CurrentChapter1LevelIndex":0,"FailCount":0,"IsAudioEnabled":true,)"
+              R"("IsVibrationEnabled":true,"HintAmount":1})");
+    // The next run reads it cleanly and keeps nothing more aside.
+    r = Run("--headless --frames 5");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("GameData.damaged"), std::string::npos) << r.output;
+    EXPECT_FALSE(Saved("GameData.damaged.1"));
+}
+
+}  // namespace
