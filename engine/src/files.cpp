@@ -21,7 +21,10 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
 FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // The id goes with the lock, so that a later holder that writes none is not named by it.
+    [[maybe_unused]] bool cleared = ::ftruncate(fd_, 0) == 0;
+    ::close(fd_);
     fd_ = -1;
 }
 

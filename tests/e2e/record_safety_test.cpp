@@ -88,6 +88,21 @@ TEST_F(RecordSafety, AStoreThatCannotBeReadIsNeverWritten) {
     EXPECT_EQ(FileText(data / "prefs.db"), foreign);
 }
 
+// A folder whose lock cannot be taken (as in a read-only folder) is not written either.
+TEST_F(RecordSafety, ADataFolderThatCannotBeLockedIsNeverWritten) {
+    ASSERT_EQ(Run(std::string("prefs set GameData '") + kRecord + "'").code, 0);
+    std::filesystem::remove(data / "trinkit.lock");  // left by the change above, as by every run
+    std::filesystem::create_directory(data / "trinkit.lock");
+    Result r = Run("--headless --frames 5");
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_NE(r.output.find("cannot be locked: Is a directory); this run plays without saving"), std::string::npos)
+        << r.output;
+    Result change = Run("prefs set GameData '{}'");
+    EXPECT_EQ(change.code, 1) << change.output;
+    EXPECT_NE(change.output.find("cannot be locked: Is a directory"), std::string::npos) << change.output;
+    EXPECT_EQ(Saved("GameData"), std::string(kRecord));
+}
+
 TEST_F(RecordSafety, ARecordPointingAtNoLevelStillPlaysAndIsKept) {
     const std::string damaged =
         R"({"CurrentChapterIndex":0,"CurrentLevelIndex":-4,"SelectedChapterIndex":2147483647,)"

@@ -112,6 +112,9 @@ TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
         EXPECT_EQ(detail, std::to_string(getpid()));
         EXPECT_FALSE(second.Held());
     }
+    std::string left;
+    ASSERT_TRUE(ReadWholeFile(file, left));
+    EXPECT_EQ(left, "") << "the id goes with the lock";
     FileLock again;
     EXPECT_EQ(again.Take(file, detail), FileLock::Outcome::Taken) << "released with its holder";
     struct Case {

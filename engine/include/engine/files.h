@@ -10,8 +10,9 @@ namespace engine {
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 
 // An exclusive lock on a file between processes (flock), held while the object lives. The system
-// releases it when the process ends, however it ends, so a lock is never left behind; the file
-// itself stays and holds the process id of the last holder, so that a refusal can name it.
+// releases it when the process ends, however it ends, so a lock is never left behind. The file
+// itself stays; while the lock is held it holds the holder's process id, so that a refusal can
+// name it.
 class FileLock {
 public:
     enum class Outcome {
