@@ -51,7 +51,8 @@ TEST(Device, TheNetworkOverrideWinsOverTheRealCheck) {
 // answers while `reply` is empty.
 class LoopbackServer {
   public:
-    explicit LoopbackServer(std::string reply) : reply_(std::move(reply)) {
+    // With hold set, the reply waits until Release(), so a test can see frames run meanwhile.
+    explicit LoopbackServer(std::string reply, bool hold = false) : reply_(std::move(reply)), held_(hold) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -73,7 +74,8 @@ class LoopbackServer {
                 request.append(buf, static_cast<size_t>(n));
             }
             requestLine_ = request.substr(0, request.find("\r\n"));
-            if (!reply_.empty()) {
+            while (held_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!reply_.empty() && !stop_) {
                 ssize_t sent = write(c, reply_.data(), reply_.size());
                 (void)sent;
             } else {
@@ -92,12 +94,14 @@ class LoopbackServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     std::string RequestLine() const { return requestLine_; }
+    void Release() { held_ = false; }
 
   private:
     std::string reply_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> held_{false};
     std::string requestLine_;
     std::thread thread_;
 };
@@ -115,11 +119,18 @@ TEST(Http, GetReturnsStatusHeadersAndBodyWithoutBlockingFrames) {
     h.GetEngine().GetDevice().SetNetworkOverride(true);
     LoopbackServer server(
         "HTTP/1.1 200 OK\r\nDate: Wed, 21 Oct 2015 07:28:00 GMT\r\nContent-Length: 5\r\nX-Thing:  a b "
-        "\r\n\r\nhello");
+        "\r\n\r\nhello",
+        /*hold=*/true);
     HttpRequest r = HttpGet(server.Url("/time"), 5);
     auto doneAt = std::make_shared<int64_t>(-1);
     Host& host = SceneObject::Create("host")->AddComponent<Host>();
     host.StartRoutine(Fetch(r, doneAt, &h.GetEngine()));
+    // Frames go on while the server holds its answer back.
+    for (int i = 0; i < 5; ++i) h.Step();
+    EXPECT_FALSE(r.IsDone());
+    EXPECT_EQ(*doneAt, -1);
+    const int64_t released = h.GetEngine().GetClock().FrameCount();
+    server.Release();
     auto start = std::chrono::steady_clock::now();
     while (*doneAt < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
     ASSERT_TRUE(r.IsDone());
@@ -133,7 +144,7 @@ TEST(Http, GetReturnsStatusHeadersAndBodyWithoutBlockingFrames) {
     EXPECT_EQ(*resp.Header("x-thing"), "a b");
     EXPECT_EQ(resp.Header("missing"), nullptr);
     EXPECT_EQ(server.RequestLine(), "GET /time HTTP/1.1");
-    EXPECT_GT(*doneAt, 0);
+    EXPECT_GE(*doneAt, released);
 }
 
 TEST(Http, ErrorStatusesTimeOutsAndRefusalsAreReported) {
