@@ -26,10 +26,12 @@ bool ConvertArg(const nlohmann::json& j, const OpDesc& op, Value& out) {
             if (op.argEnum && !op.argEnum->Has(j.get<int32_t>())) return false;
             out = j.get<int32_t>();
             return true;
-        case ValueKind::Float:
-            if (!j.is_number()) return false;
-            out = j.get<float>();
+        case ValueKind::Float: {
+            float f = 0;
+            if (!JsonToFloat(j, f)) return false;
+            out = f;
             return true;
+        }
         case ValueKind::String:
             if (!j.is_string()) return false;
             out = j.get<std::string>();

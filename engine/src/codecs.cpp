@@ -1,7 +1,9 @@
 #include "engine/codecs.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/component.h"
 #include "engine/reflect.h"
@@ -85,6 +87,52 @@ std::string DescribeJson(const nlohmann::json& j) {
 
 namespace {
 
+// Where `text` first nests lists and objects deeper than kMaxJsonDepth: its line, or 0. A scan of
+// the brackets outside strings, so that such a text is refused before anything is built from it.
+size_t LineNestedTooDeep(std::string_view text) {
+    int depth = 0;
+    size_t line = 1;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
+// The first number in a value (the value itself, or one of its elements or members) that a float
+// cannot hold, or null.
+const nlohmann::json* NumberBeyondFloat(const nlohmann::json& j) {
+    auto beyond = [](const nlohmann::json& v) {
+        float f = 0;
+        return v.is_number() && !JsonToFloat(v, f);
+    };
+    if (beyond(j)) return &j;
+    if (j.is_array() || j.is_object())
+        for (const auto& v : j)
+            if (beyond(v)) return &v;
+    return nullptr;
+}
+
+void OutOfFloatRange(const nlohmann::json& number, ReadContext& ctx) {
+    ctx.Error("the number " + number.dump() + " is out of range (numbers here lie between -3.4e38 and 3.4e38)");
+}
+
+// Values made of floats: a number out of range is named as such rather than as a mismatch.
+template <class T>
+constexpr bool kMadeOfFloats = std::is_same_v<T, float> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
+                               std::is_same_v<T, Color> || std::is_same_v<T, Quat>;
+
 template <class T>
 class BasicCodec final : public FieldCodec {
 public:
@@ -96,6 +144,11 @@ public:
         T value{};
         if (read_(j, value)) {
             *static_cast<T*>(field) = value;
+            return;
+        }
+        const nlohmann::json* beyond = kMadeOfFloats<T> ? NumberBeyondFloat(j) : nullptr;
+        if (beyond) {
+            OutOfFloatRange(*beyond, ctx);
         } else {
             ctx.Mismatch(describe_, j);
         }
@@ -113,10 +166,8 @@ private:
 
 bool ReadNumbers(const nlohmann::json& j, float* out, size_t min, size_t max) {
     if (!j.is_array() || j.size() < min || j.size() > max) return false;
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!JsonToFloat(j[i], out[i])) return false;
     return true;
 }
 
@@ -206,6 +257,40 @@ private:
 
 }  // namespace
 
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (size_t line = LineNestedTooDeep(text))
+        return fail("nested more than " + std::to_string(kMaxJsonDepth) + " levels deep (line " +
+                    std::to_string(line) + ")");
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for any type (1e400), which are not parse errors.
+        return fail(std::string("not valid JSON: ") + e.what());
+    }
+}
+
+bool JsonToFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadFloat(const nlohmann::json& j, float& out, ReadContext& ctx) {
+    if (JsonToFloat(j, out)) return true;
+    if (j.is_number()) {
+        OutOfFloatRange(j, ctx);
+    } else {
+        ctx.Mismatch("a number", j);
+    }
+    return false;
+}
+
 const FieldCodec& BoolCodec() {
     static const BasicCodec<bool> c(
         "true or false",
@@ -253,11 +338,7 @@ const FieldCodec& Int64Codec() {
 const FieldCodec& FloatCodec() {
     static const BasicCodec<float> c(
         "a number",
-        [](const nlohmann::json& j, float& v) {
-            if (!j.is_number()) return false;
-            v = j.get<float>();
-            return true;
-        },
+        [](const nlohmann::json& j, float& v) { return JsonToFloat(j, v); },
         [](const float& v) { return nlohmann::ordered_json(v); });
     return c;
 }
@@ -331,9 +412,11 @@ const FieldCodec& QuatCodec() {
         "a rotation [x, y, z] in degrees or {\"x\", \"y\", \"z\", \"w\"}",
         [](const nlohmann::json& j, Quat& v) {
             if (j.is_object()) {
-                for (const char* k : {"x", "y", "z", "w"})
-                    if (!j.contains(k) || !j[k].is_number()) return false;
-                v = Quat{j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(), j["w"].get<float>()}.Normalized();
+                float q[4] = {0, 0, 0, 1};
+                const char* keys[4] = {"x", "y", "z", "w"};
+                for (int i = 0; i < 4; ++i)
+                    if (!j.contains(keys[i]) || !JsonToFloat(j[keys[i]], q[i])) return false;
+                v = Quat{q[0], q[1], q[2], q[3]}.Normalized();
                 return true;
             }
             float n[3] = {0, 0, 0};

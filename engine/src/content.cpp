@@ -1,5 +1,8 @@
 #include "engine/content.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/component.h"
 #include "engine/guard.h"
 #include "engine/log.h"
@@ -94,13 +97,19 @@ void ReadTransform(Transform& t, const nlohmann::json& j, ReadContext& ctx) {
 // Creates the objects and components of one tree (fields are read later), and copies trees.
 class ContentBuilder::Access {
 public:
+    // `depth` is the level of the object to build (a root: 1); `deepest` collects the tree's height.
     static std::unique_ptr<SceneObject> Build(const nlohmann::json& j, ReadContext& ctx,
-                                              std::vector<PendingComponent>& pending) {
+                                              std::vector<PendingComponent>& pending, int depth, int& deepest) {
         if (!j.is_object()) {
             ctx.Mismatch("an object {\"name\", \"components\", \"children\"}", j);
             return nullptr;
         }
-        if (j.contains("template")) return BuildFromTemplate(j, ctx);
+        if (j.contains("template")) return BuildFromTemplate(j, ctx, depth, deepest);
+        if (depth > kMaxObjectDepth) {
+            TooDeep(ctx);
+            return nullptr;
+        }
+        deepest = std::max(deepest, depth);
         std::string name;
         if (j.contains("name") && j["name"].is_string()) {
             name = j["name"].get<std::string>();
@@ -140,7 +149,7 @@ public:
                 }
                 for (size_t i = 0; i < v.size(); ++i) {
                     ReadContext::Scope si(ctx, i);
-                    if (auto child = Build(v[i], ctx, pending)) {
+                    if (auto child = Build(v[i], ctx, pending, depth + 1, deepest)) {
                         child->GetTransform().parent_ = &o->GetTransform();
                         child->GetTransform().MarkDirty();
                         o->GetTransform().children_.push_back(std::move(child));
@@ -155,7 +164,8 @@ public:
 
     // {"template": "templates/x.json", "name": ..., "active": ..., "transform": {...}}: a copy of the
     // template's tree, with its name, activation and placement given here where they are.
-    static std::unique_ptr<SceneObject> BuildFromTemplate(const nlohmann::json& j, ReadContext& ctx) {
+    static std::unique_ptr<SceneObject> BuildFromTemplate(const nlohmann::json& j, ReadContext& ctx, int depth,
+                                                          int& deepest) {
         std::shared_ptr<Template> t;
         {
             ReadContext::Scope s(ctx, "template");
@@ -170,6 +180,12 @@ public:
                 return nullptr;
             }
         }
+        int height = depth - 1 + t->Height();
+        if (height > kMaxObjectDepth) {
+            TooDeep(ctx);
+            return nullptr;
+        }
+        deepest = std::max(deepest, height);
         CopyContext copy;
         std::vector<std::pair<const Component*, Component*>> jobs;
         std::unique_ptr<SceneObject> o = Clone(t->Root(), copy, jobs, true);
@@ -197,6 +213,10 @@ public:
             }
         }
         return o;
+    }
+
+    static void TooDeep(ReadContext& ctx) {
+        ctx.Error("objects are nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
     }
 
     static void AddComponent(SceneObject& o, const nlohmann::json& j, ReadContext& ctx,
@@ -285,7 +305,7 @@ std::shared_ptr<Template> ContentBuilder::BuildTemplate(const nlohmann::json& j,
     BuildContext bc(ctx, resources);
     auto t = std::make_shared<Template>();
     std::vector<PendingComponent> pending;
-    if (auto root = Access::Build(j, bc, pending)) t->roots_.push_back(std::move(root));
+    if (auto root = Access::Build(j, bc, pending, 1, t->height_)) t->roots_.push_back(std::move(root));
     bc.roots = &t->roots_;
     if (!t->roots_.empty()) Access::ReadComponents(pending, bc);
     bc.Flush();
@@ -313,7 +333,8 @@ std::shared_ptr<Template> ContentBuilder::BuildScene(const nlohmann::json& j, Re
         const auto& objects = j["objects"];
         for (size_t i = 0; i < objects.size(); ++i) {
             ReadContext::Scope si(bc, i);
-            if (auto root = Access::Build(objects[i], bc, pending)) t->roots_.push_back(std::move(root));
+            if (auto root = Access::Build(objects[i], bc, pending, 1, t->height_))
+                t->roots_.push_back(std::move(root));
         }
     }
     bc.roots = &t->roots_;

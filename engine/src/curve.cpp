@@ -68,14 +68,7 @@ public:
             ReadContext::Scope s(ctx, i);
             const auto& k = (*keys)[i];
             Keyframe key;
-            auto num = [&](const nlohmann::json& v, float& dst) {
-                if (!v.is_number()) {
-                    ctx.Mismatch("a number", v);
-                    return false;
-                }
-                dst = v.get<float>();
-                return true;
-            };
+            auto num = [&](const nlohmann::json& v, float& dst) { return ReadFloat(v, dst, ctx); };
             if (k.is_array() && k.size() >= 2 && k.size() <= 4) {
                 bool ok = num(k[0], key.time) && num(k[1], key.value);
                 if (k.size() > 2) ok = ok && num(k[2], key.inTangent);

@@ -32,12 +32,13 @@ bool ReadJsonFile(const fs::path& file, nlohmann::json& out, ReadContext& ctx) {
         ctx.Error("cannot be read");
         return false;
     }
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        ctx.Error(std::string("is not valid JSON: ") + e.what());
+    std::string error;
+    std::optional<nlohmann::json> j = ParseJson(text, &error);
+    if (!j) {
+        ctx.Error("is " + error);
         return false;
     }
+    out = std::move(*j);
     return true;
 }
 
@@ -219,8 +220,9 @@ std::string Resources::JsonTypeOf(const std::string& contentPath) {
     std::string type;
     std::string text;
     if (auto f = Locate(contentPath); f && ReadWholeFile(*f, text)) {
-        auto j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_object() && j.contains("type") && j["type"].is_string()) type = j["type"].get<std::string>();
+        auto j = ParseJson(text);
+        if (j && j->is_object() && j->contains("type") && (*j)["type"].is_string())
+            type = (*j)["type"].get<std::string>();
     }
     jsonTypes_[contentPath] = type;
     return type;

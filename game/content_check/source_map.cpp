@@ -30,9 +30,7 @@ std::optional<nlohmann::json> ReadContentJson(const engine::Resources& resources
     auto file = resources.Locate(contentPath);
     std::string text;
     if (!file || !engine::ReadWholeFile(*file, text)) return std::nullopt;
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
+    return engine::ParseJson(text);
 }
 
 void SourceMap::Add(const std::string& file, const nlohmann::json& json, const engine::Template& tree,

@@ -2,6 +2,7 @@
 // template copies whose references point into the copy, callback lists.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/callback_list.h"
 #include "engine/content.h"
 #include "engine/curve.h"
+#include "engine/record_json.h"
 #include "engine/reflect.h"
 #include "engine/resources.h"
 #include "engine/sprite.h"
@@ -345,6 +347,142 @@ TEST_F(ContentTest, AnObjectCanBeACopyOfATemplateWithItsOwnPlacement) {
     EXPECT_EQ(bad.Problems()[0].ToString(), "bad.json: children[0].template: there is no asset 'templates/none.json'");
     EXPECT_EQ(bad.Problems()[1].ToString(), "bad.json: children[1].components: an object made from a template takes "
                                             "only \"name\", \"active\" and \"transform\"");
+}
+
+std::vector<std::string> ProblemLines(const ReadContext& ctx) {
+    std::vector<std::string> lines;
+    for (const auto& p : ctx.Problems()) lines.push_back(p.ToString());
+    return lines;
+}
+
+TEST_F(ContentTest, NumbersBeyondWhatAFloatHoldsAreRefusedWhereTheyStand) {
+    const std::string range = " is out of range (numbers here lie between -3.4e38 and 3.4e38)";
+    struct Case {
+        const char* member;  // in the TestEverything component, or the object's transform
+        std::string problem;
+    } cases[] = {
+        {R"("speed": 1e39)", "components[0].speed: the number 1e+39" + range},
+        {R"("speed": -1e39)", "components[0].speed: the number -1e+39" + range},
+        {R"("size": [1, 1e39])", "components[0].size: the number 1e+39" + range},
+        {R"("offset": [1e39, 0, 0])", "components[0].offset: the number 1e+39" + range},
+        {R"("tint": [1, 1, 1, 1e39])", "components[0].tint: the number 1e+39" + range},
+        {R"("turn": [0, 0, 1e39])", "components[0].turn: the number 1e+39" + range},
+        {R"("turn": {"x": 0, "y": 0, "z": 0, "w": 1e39})", "components[0].turn: the number 1e+39" + range},
+        {R"("range": {"min": 0, "max": 1e39})", "components[0].range.max: the number 1e+39" + range},
+        {R"("curve": {"keys": [[0, 0], [1, 1e39]]})", "components[0].curve.keys[1]: the number 1e+39" + range},
+        {R"("steps": [{"type": "TestSay", "interval": 1e39}])",
+         "components[0].steps[0].interval: the number 1e+39" + range},
+        {R"("onNumber": [{"target": ".", "call": "TestEverything.TakeFloat", "args": [1e39]}])",
+         "components[0].onNumber[0].args[0]: expected a number, found the number 1e+39"},
+        {R"("transform": {"position": [0, 1e39, 0]})", "transform.position: the number 1e+39" + range},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        std::string member = c.member;
+        std::string json = member.rfind("\"transform\"", 0) == 0
+                               ? R"({"name": "root", )" + member + "}"
+                               : R"({"name": "root", "components": [{"type": "TestEverything", )" + member + "}]}";
+        ReadContext ctx("f.json");
+        LogCapture quiet;
+        Build(json, ctx);
+        EXPECT_EQ(ProblemLines(ctx), std::vector<std::string>{"f.json: " + c.problem});
+    }
+
+    // The ends of the range itself, as a float field writes them, still read.
+    ReadContext ctx("f.json");
+    auto t = Build(R"({"name": "root", "components": [{"type": "TestEverything",
+                       "speed": 3.4028234663852886e+38, "size": [-3.4028234663852886e+38, 1e-45]}]})",
+                   ctx);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(ctx.Problems().empty()) << ProblemLines(ctx).front();
+    auto* e = t->Root().GetComponent<Everything>();
+    EXPECT_EQ(e->speed, FLT_MAX);
+    EXPECT_EQ(e->size.x, -FLT_MAX);
+}
+
+// An object tree `levels` deep, one object a line.
+std::string Nested(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"name": "n", "children": [)" + std::string(i + 1 < levels ? "\n" : "");
+        close += "]}";
+    }
+    return open + close;
+}
+
+TEST_F(ContentTest, TextsNestedPastTheLimitAreRefusedBeforeAnythingIsBuilt) {
+    struct Case {
+        std::string text;
+        std::string error;  // how the reason begins; empty: parses
+    } cases[] = {
+        {std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'), ""},
+        {std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'),
+         "nested more than 512 levels deep (line 1)"},
+        {"{\"a\":\n\n" + std::string(600, '[') + std::string(600, ']') + "}", "nested more than 512 levels deep (line 3)"},
+        // Brackets in texts are not nesting, an escaped quote does not end a text.
+        {"[\"" + std::string(600, '[') + "\\\"" + std::string(600, '{') + "\"]", ""},
+        {"[1e400]", "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        {"{\"a\": }", "not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string error;
+        auto j = ParseJson(c.text, &error);
+        EXPECT_EQ(j.has_value(), c.error.empty());
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    }
+
+    // A record shares the limit.
+    Range record;
+    auto read = RecordFromJson(record, R"({"min": 1, "deep": )" + std::string(600, '[') + std::string(600, ']') + "}");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, "nested more than 512 levels deep (line 1)");
+}
+
+TEST_F(ContentTest, ObjectTreesNestedPastTheLimitAreRefusedWithTheirPlace) {
+    Resources& resources = h->GetEngine().GetResources();
+    // A tree as deep as the limit loads; one level more does not, nor one far deeper (which once
+    // ran the loader out of stack).
+    content.Write("templates/deepest.json", Nested(kMaxObjectDepth));
+    content.Write("templates/deeper.json", Nested(kMaxObjectDepth + 1));
+    content.Write("templates/abyss.json", Nested(20000));
+    content.Write("templates/huge.json", R"({"name": "n", "components": [{"type": "TestEverything", "speed": 1e400}]})");
+    auto deepest = std::dynamic_pointer_cast<Template>(resources.Load("templates/deepest.json", typeid(Template)));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(deepest->Height(), kMaxObjectDepth);
+    LogCapture quiet;
+    for (const char* file : {"templates/deeper.json", "templates/abyss.json", "templates/huge.json"}) {
+        SCOPED_TRACE(file);
+        ReadContext ctx("outer.json");
+        EXPECT_FALSE(resources.Load(file, typeid(Template), &ctx));
+    }
+    EXPECT_TRUE(h->Log().ContainsSubstring("templates/deeper.json: is nested more than 512 levels deep (line 257)"));
+    EXPECT_TRUE(h->Log().ContainsSubstring("templates/abyss.json: is nested more than 512 levels deep (line 257)"));
+    EXPECT_TRUE(h->Log().ContainsSubstring(
+        "templates/huge.json: is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"));
+
+    // Copies of templates count with the tree they are copied into: a copy of a 250-level tree
+    // fits at level 7 and not at level 8.
+    content.Write("templates/tall.json", Nested(kMaxObjectDepth - 6));
+    auto under = [](int levels) {
+        std::string open, close;
+        for (int i = 1; i < levels; ++i) {
+            open += R"({"name": "n", "children": [)";
+            close += "]}";
+        }
+        return open + R"({"template": "templates/tall.json"})" + close;
+    };
+    ReadContext fits("outer.json");
+    auto t = Build(under(7), fits);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(fits.Problems().empty()) << ProblemLines(fits).front();
+    EXPECT_EQ(t->Height(), kMaxObjectDepth);
+    ReadContext over("outer.json");
+    Build(under(8), over);
+    std::string path;
+    for (int i = 1; i < 8; ++i) path += "children[0]" + std::string(i < 7 ? "." : "");
+    EXPECT_EQ(ProblemLines(over), std::vector<std::string>{"outer.json: " + path +
+                                                           ": objects are nested more than 256 levels deep"});
 }
 
 TEST_F(ContentTest, ActionsOnDestroyedTargetsAreSkipped) {

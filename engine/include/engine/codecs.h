@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -90,6 +91,21 @@ public:
 };
 
 std::string DescribeJson(const nlohmann::json& j);
+
+// The deepest nesting of lists and objects that content and saved records may have: far above
+// any real file (an object tree of 256 levels fits), and low enough that nothing that walks a
+// value, or the object tree built from it, can run out of stack on a damaged or hostile file.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses JSON text. Nothing, with the reason in `error` ("not valid JSON: ...", "nested more than
+// 512 levels deep (line 7)"), when the text is not JSON or nests deeper than kMaxJsonDepth.
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr);
+
+// A JSON number as a float. False for anything else and for numbers that a float cannot hold:
+// 1e39 would turn into infinity, and into NaN in the first sum that takes it.
+bool JsonToFloat(const nlohmann::json& j, float& out);
+// The same with the problem reported in ctx; `out` keeps its value then.
+bool ReadFloat(const nlohmann::json& j, float& out, ReadContext& ctx);
 
 template <class T>
 struct CustomCodec;  // specialise with `static const FieldCodec& Get();`

@@ -28,6 +28,10 @@ namespace engine {
 class Transform;
 class Resources;
 
+// The deepest a loaded object tree may nest, counting the objects that copies of templates bring
+// in: far above any real tree, and low enough that walking one never runs out of stack.
+inline constexpr int kMaxObjectDepth = 256;
+
 // A loaded object tree. Its objects are definitions: they never run and are only copied.
 class Template : public Asset {
 public:
@@ -36,11 +40,14 @@ public:
     SceneObject& Root() const { return *roots_.front(); }
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
     bool IsScene() const { return isScene_; }
+    // Levels of objects in the deepest branch (a lone root: 1).
+    int Height() const { return height_; }
 
 private:
     friend class ContentBuilder;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     bool isScene_ = false;
+    int height_ = 0;
 };
 
 // Builds templates and scenes from JSON: objects first, then fields (so that references can
