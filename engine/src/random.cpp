@@ -1,5 +1,6 @@
 #include "engine/random.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -32,8 +33,12 @@ float Range(float min, float max) {
     if (min == max) return min;
     // [min, max] with both ends reachable: draw on a closed grid of floats.
     std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
-    float t = static_cast<float>(d(Source())) / static_cast<float>(1u << 24);
-    return min + (max - min) * t;
+    double t = static_cast<double>(d(Source())) / static_cast<double>(1u << 24);
+    // In double, so that a range wider than any float (max - min beyond the largest) stays finite;
+    // held within the ends, which rounding could otherwise step past.
+    double from = min, to = max;
+    double v = from + (to - from) * t;
+    return static_cast<float>(std::clamp(v, std::min(from, to), std::max(from, to)));
 }
 
 void SetSeed(uint64_t seed) { Source().seed(seed); }

@@ -49,7 +49,9 @@ TEST(CollectionExtensions, RotateSwapShuffleAndLast) {
                  {-1, {'b', 'c', 'd', 'e', 'a'}},
                  {7, {'d', 'e', 'a', 'b', 'c'}},
                  {-5, {'a', 'b', 'c', 'd', 'e'}},
-                 {0, {'a', 'b', 'c', 'd', 'e'}}};
+                 {0, {'a', 'b', 'c', 'd', 'e'}},
+                 {INT32_MIN, {'d', 'e', 'a', 'b', 'c'}},  // -3 places
+                 {INT32_MAX, {'d', 'e', 'a', 'b', 'c'}}};
     for (const auto& c : cases) {
         V v{'a', 'b', 'c', 'd', 'e'};
         CE::Rotate(v, c.by);
@@ -58,6 +60,12 @@ TEST(CollectionExtensions, RotateSwapShuffleAndLast) {
     V empty;
     CE::Rotate(empty, 0);
     EXPECT_THROW(CE::Rotate(empty, 3), engine::IndexError);
+    try {
+        CE::Rotate(empty, INT32_MIN);
+        ADD_FAILURE() << "rotating an empty list by INT32_MIN did not throw";
+    } catch (const engine::IndexError& e) {
+        EXPECT_STREQ(e.what(), "index out of range: 2147483648 (size 0)");
+    }
 
     V v{'a', 'b', 'c'};
     CE::Swap(v, 0, 2);

@@ -2,6 +2,8 @@
 // the fade built on it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/scene_object.h"
 #include "engine/sprite.h"
 #include "engine/transform.h"
@@ -29,13 +31,19 @@ TEST_F(GameplayExtensionsTest, SingleAxisSettersKeepTheOtherAxes) {
     EXPECT_TRUE(NearlyEqual(o->GetTransform().Position(), {6, 18, 13}));
 }
 
-TEST_F(GameplayExtensionsTest, ChangeAlphaSetsOnlyTheAlphaAndIgnoresValuesOutsideZeroToOne) {
+TEST_F(GameplayExtensionsTest, ChangeAlphaSetsOnlyTheAlphaAndIgnoresValuesOutsideZeroToOneAndNaN) {
     auto& sr = SceneObject::Create("sprite")->AddComponent<SpriteRenderer>();
     sr.color = {0.2f, 0.4f, 0.6f, 1};
     struct Case {
         float alpha;
         float expected;
-    } cases[] = {{0.5f, 0.5f}, {0, 0}, {1, 1}, {1.2f, 1}, {-0.1f, 1}};
+    } cases[] = {{0.5f, 0.5f},
+                 {0, 0},
+                 {1, 1},
+                 {1.2f, 1},
+                 {-0.1f, 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 1},
+                 {std::numeric_limits<float>::infinity(), 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
         RendererExtensions::ChangeAlpha(sr, c.alpha);

@@ -79,7 +79,7 @@ struct Color {
     uint8_t G8() const { return ToByte(g); }
     uint8_t B8() const { return ToByte(b); }
     uint8_t A8() const { return ToByte(a); }
-    static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    static uint8_t ToByte(float v);
 };
 
 // Rotation as a unit quaternion. Euler angles follow the convention of rotating about Z, then X,
@@ -120,6 +120,9 @@ struct Mat4 {
 float Repeat(float t, float length);
 float DeltaAngle(float current, float target);  // shortest signed difference in degrees
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// v held within 0..1; NaN (which compares false with everything, so std::clamp lets it through) is 0.
+inline float Clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }
+// A 0..1 channel as a byte, rounded; NaN is 0 and the infinities are held at the ends.
+inline uint8_t Color::ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
 
 }  // namespace engine

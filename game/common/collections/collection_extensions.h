@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -59,7 +60,8 @@ void Rotate(std::vector<T>& list, int32_t position) {
     int32_t n = static_cast<int32_t>(list.size());
     int32_t p = n > 0 ? position % n : position;
     if (p == 0) return;
-    if (n == 0) engine::ThrowIndexError(static_cast<size_t>(std::abs(p)), 0);
+    // Widened first: the magnitude of INT32_MIN is not an int32_t.
+    if (n == 0) engine::ThrowIndexError(static_cast<size_t>(std::abs(static_cast<int64_t>(p))), 0);
     std::reverse(list.begin(), list.end());
     if (p < 0) p += n;
     std::reverse(list.begin(), list.begin() + p);

@@ -3,7 +3,7 @@
 namespace game::RendererExtensions {
 
 void ChangeAlpha(engine::SpriteRenderer& sr, float alpha) {
-    if (alpha < 0 || alpha > 1) return;
+    if (!(alpha >= 0 && alpha <= 1)) return;  // written so that NaN is ignored too
     sr.color.a = alpha;
 }
 

@@ -6,7 +6,7 @@
 
 namespace game::RendererExtensions {
 
-// Sets the colour's alpha, keeping red, green and blue; an alpha outside 0..1 is ignored.
+// Sets the colour's alpha, keeping red, green and blue; an alpha outside 0..1 (or NaN) is ignored.
 void ChangeAlpha(engine::SpriteRenderer& sr, float alpha);
 
 // A tween of the alpha from `from` to `to` over `duration` seconds, every step written through

@@ -19,7 +19,8 @@ float ColorUtils::ColorSimilarity(engine::Color a, engine::Color b) {
 }
 
 engine::Color ColorUtils::HsvToRgb(float hue, float saturation, float value) {
-    float h = hue - std::floor(hue);
+    // A hue that is not finite has no place on the circle: it is taken as 0 (red).
+    float h = std::isfinite(hue) ? hue - std::floor(hue) : 0.0f;
     float sector = std::floor(h * 6.0f);
     float f = h * 6.0f - sector;
     float p = value * (1 - saturation);

@@ -16,7 +16,8 @@ class ColorUtils {
 
     // The sum of the channel differences, alpha ignored.
     static float ColorSimilarity(engine::Color a, engine::Color b);
-    // Hue, saturation and value (0..1 each; hues of 1 and more wrap around) to red, green, blue.
+    // Hue, saturation and value (0..1 each; hues of 1 and more wrap around, a hue that is not
+    // finite is 0) to red, green, blue.
     static engine::Color HsvToRgb(float hue, float saturation, float value);
 
   private:

@@ -1,6 +1,5 @@
 #include "game/common/utils/log_utils.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,10 +8,8 @@
 namespace game {
 
 namespace {
-// A channel times 255, truncated toward zero; values outside 0..1 are held at the ends.
-unsigned ChannelByte(float c) {
-    return static_cast<unsigned>(std::clamp(c, 0.0f, 1.0f) * 255.0f);
-}
+// A channel times 255, truncated toward zero; values outside 0..1 are held at the ends, NaN is 0.
+unsigned ChannelByte(float c) { return static_cast<unsigned>(engine::Clamp01(c) * 255.0f); }
 }  // namespace
 
 void LogUtils::Log(engine::Color color, std::string_view log) {
