@@ -107,25 +107,28 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file, std::string* e
     }
     std::string meta;
     if (ReadWholeFile(file + ".meta.json", meta)) {
-        auto j = nlohmann::json::parse(meta, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
+        std::optional<nlohmann::json> parsed = ParseJson(meta);
+        if (!parsed || !parsed->is_object()) {
             if (error) *error = "has a .meta.json that is not a JSON object";
             return nullptr;
         }
+        const nlohmann::json& j = *parsed;
         if (j.contains("pixelsPerUnit")) {
-            if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
+            float ppu = 0;
+            if (!JsonToFloat(j["pixelsPerUnit"], ppu) || !(ppu > 0)) {
                 if (error) *error = "has a pixelsPerUnit that is not a positive number";
                 return nullptr;
             }
-            s->pixelsPerUnit_ = j["pixelsPerUnit"].get<float>();
+            s->pixelsPerUnit_ = ppu;
         }
         if (j.contains("pivot")) {
             const auto& p = j["pivot"];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+            Vec2 pivot;
+            if (!p.is_array() || p.size() != 2 || !JsonToFloat(p[0], pivot.x) || !JsonToFloat(p[1], pivot.y)) {
                 if (error) *error = "has a pivot that is not [x, y]";
                 return nullptr;
             }
-            s->pivot_ = {p[0].get<float>(), p[1].get<float>()};
+            s->pivot_ = pivot;
         }
     }
     return s;

@@ -29,3 +29,28 @@ TEST(SpriteSize, ReadFromTheSvgRoot) {
     EXPECT_FALSE(engine::Sprite::FromFile(dir.Write("bad.svg", "<svg><g/></svg>").string(), &error));
     EXPECT_EQ(error, "is not an SVG picture with a width and height (or viewBox)");
 }
+
+// A picture's .meta.json sets its pixels per unit and pivot; values a float cannot hold, or that
+// make no sense, refuse the picture with a reason instead of drawing it at an infinite size.
+TEST(SpriteSize, MetaValuesMustBeFiniteNumbers) {
+    struct Case {
+        const char* meta;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {R"({"pixelsPerUnit": 50, "pivot": [0, 1]})", ""},
+        {R"({"pixelsPerUnit": 1e39})", "has a pixelsPerUnit that is not a positive number"},
+        {R"({"pixelsPerUnit": -2})", "has a pixelsPerUnit that is not a positive number"},
+        {R"({"pivot": [0.5, 1e39]})", "has a pivot that is not [x, y]"},
+        {R"({"pivot": [0.5]})", "has a pivot that is not [x, y]"},
+        {R"([1, 2])", "has a .meta.json that is not a JSON object"},
+    };
+    et::TempDir dir;
+    auto file = dir.Write("s.svg", R"(<svg width="100" height="50"/>)");
+    for (const auto& c : cases) {
+        dir.Write("s.svg.meta.json", c.meta);
+        std::string error;
+        auto s = engine::Sprite::FromFile(file.string(), &error);
+        EXPECT_EQ(error, c.error) << c.meta;
+        EXPECT_EQ(s != nullptr, *c.error == '\0') << c.meta;
+    }
+}
