@@ -59,6 +59,22 @@ bool Adapt(const Value& listArg, ValueKind want, Value& out) {
 }  // namespace
 
 void CallbackListBase::InvokeActions(const Value* listArg) const {
+    // Content can wire a list to call itself again (a button whose click clicks the button);
+    // past this depth the chain is a loop, not a design, and it would end in a stack overflow.
+    constexpr int kMaxNesting = 64;
+    static int nesting = 0;  // main thread only, as all game code
+    if (nesting >= kMaxNesting) {
+        const CallbackAction* first = actions_.empty() ? nullptr : &actions_.front();
+        SceneObject* o = first ? first->target.Get() : nullptr;
+        log::Error("Callback lists call each other more than " + std::to_string(kMaxNesting) +
+                   " deep (a loop; the innermost is " + (first ? first->call : std::string("empty")) +
+                   (o ? " on '" + o->Name() + "'" : std::string()) + "): stopped");
+        return;
+    }
+    struct Nest {
+        Nest() { ++nesting; }
+        ~Nest() { --nesting; }
+    } nest;
     for (size_t i = 0; i < actions_.size(); ++i) {
         const CallbackAction& a = actions_[i];
         SceneObject* o = a.target.Get();

@@ -110,6 +110,7 @@ public:
     void TakeFloat(float f) { lastFloat = f; }
     void TakeMood(Mood m) { lastMood = m; }
     void Fail() { throw std::runtime_error("failed on purpose"); }
+    void Fire() { onEvent.Invoke(); }
     void OnValidate() override {
         if (!renderer) renderer = GetComponent<SpriteRenderer>();
     }
@@ -140,6 +141,7 @@ static TypeRegistration<Everything> everythingType("TestEverything", [](auto& t)
     t.Op("TakeFloat", &Everything::TakeFloat);
     t.Op("TakeMood", &Everything::TakeMood);
     t.Op("Fail", &Everything::Fail);
+    t.Op("Fire", &Everything::Fire);
 });
 
 const char* kTree = R"({
@@ -295,7 +297,7 @@ TEST_F(ContentTest, ReportsEveryProblemWithItsPlace) {
     has("broken.json: components[1].steps[1].type: there is no value type 'TestNope'");
     has("broken.json: components[1].onEvent[0].target: the object 'door' has no TestEverything");
     has("broken.json: components[1].onEvent[1].call: TestEverything has no operation 'Jump' (it has: SetEnabled, "
-        "Hit, TakeNumber, TakeFloat, TakeMood, Fail)");
+        "Hit, TakeNumber, TakeFloat, TakeMood, Fail, Fire)");
     has("broken.json: components[1].onEvent[2]: TestEverything.TakeNumber needs an argument: \"args\": [an integer]");
     has("broken.json: components[1].onEvent[3].args[0]: expected a bool, found the number 3");
     EXPECT_EQ(lines.size(), 16u);
@@ -495,6 +497,25 @@ TEST_F(ContentTest, ActionsOnDestroyedTargetsAreSkipped) {
     e->onEvent.Invoke();
     EXPECT_EQ(e->hits, 2);
     EXPECT_EQ(h->Log().Count(LogLevel::Error), errors + 1);  // only the failing action
+}
+
+// A list wired to call itself again (content can do this by mistake) is a loop: it stops at a
+// fixed depth with an error, instead of overflowing the stack, and the frame goes on.
+TEST_F(ContentTest, AListThatCallsItselfStopsWithAnError) {
+    ReadContext ctx("loop.json");
+    auto t = Build(R"({"name": "button", "components": [{"type": "TestEverything",
+        "onEvent": [{"target": ".", "call": "TestEverything.Fire"},
+                    {"target": ".", "call": "TestEverything.Hit"}],
+        "onNumber": [{"target": ".", "call": "TestEverything.TakeNumber"}]}]})", ctx);
+    ASSERT_TRUE(t);
+    auto* e = Instantiate(*t)->GetComponent<Everything>();
+    e->Fire();
+    EXPECT_EQ(e->hits, 64);  // every level but the refused one goes on to its next action
+    EXPECT_TRUE(h->Log().ContainsSubstring(
+        "Callback lists call each other more than 64 deep (a loop; the innermost is TestEverything.Fire on 'button')"));
+    e->hits = 0;
+    e->onNumber.Invoke(1);  // the depth is back to zero: other lists run as before
+    EXPECT_EQ(e->lastNumber, 1);
 }
 
 }  // namespace
