@@ -44,9 +44,17 @@ int RunCheckContent(const std::vector<std::string>& args) {
         return 2;
     }
 
+    // No content at all is a problem, not a pass: say where it was looked for.
+    const fs::path builtIn = BuiltInContentDir();
+    if (!fs::is_directory(builtIn)) {
+        std::cout << "check-content: there is no content to check: the game's content folder " << builtIn
+                  << " does not exist\n";
+        return 1;
+    }
+
     engine::EngineSettings settings;
     if (!overlay.empty()) settings.contentDirs.push_back(overlay);
-    settings.contentDirs.push_back(BuiltInContentDir());
+    settings.contentDirs.push_back(builtIn);
     settings.headless = true;
     settings.openStore = false;
     // The report below is the output; the loader's own log lines would say it all twice.
@@ -61,6 +69,12 @@ int RunCheckContent(const std::vector<std::string>& args) {
     engine::log::SetStderrEnabled(true);
 
     for (const auto& p : problems) std::cout << p.ToString() << "\n";
+    if (files == 0) {
+        std::cout << "check-content: there is no content to check: no files in";
+        for (const auto& dir : settings.contentDirs) std::cout << " " << dir;
+        std::cout << "\n";
+        return 1;
+    }
     if (problems.empty()) {
         std::cout << "check-content: no problems in " << files << " files\n";
         return 0;

@@ -9,7 +9,7 @@ static void AddCoreCommands(ScriptCommands& commands) {
                   [](const std::vector<std::string>& a) -> std::string {
                       double s = 0;
                       if (a.size() != 1 || !ParseNumber(a[0], s) || s < 0) return "wait needs a number of seconds";
-                      return {};
+                      return CheckSeconds(a[0], "wait");
                   },
                   [](const std::vector<std::string>& a, ScriptContext& ctx) {
                       double s = 0;
@@ -19,6 +19,9 @@ static void AddCoreCommands(ScriptCommands& commands) {
     commands.Add({"frames", "frames N",
                   [](const std::vector<std::string>& a) -> std::string {
                       long long n = 0;
+                      if (a.size() == 1 && WholeAbove(a[0], kMaxScriptFrames))
+                          return "frames: " + a[0] + " is more than a day of frames (" +
+                                 std::to_string(kMaxScriptFrames) + ")";
                       if (a.size() != 1 || !ParseWhole(a[0], n) || n < 0) return "frames needs a whole number";
                       return {};
                   },

@@ -56,12 +56,6 @@ bool Aim(const std::string& command, const std::string& path, engine::Vec2& out)
     return false;
 }
 
-std::string CheckSeconds(const Args& a, size_t at, const std::string& usage) {
-    double s = Number(a, at);
-    if (s < 0) return usage + ": the seconds cannot be negative";
-    return {};
-}
-
 void AddInputCommands(ScriptCommands& c) {
     using K = engine::InputEvent::Kind;
     c.Add({"press", "press X Y", [](const Args& a) { return ExpectNumbers(a, 2, "press X Y"); },
@@ -75,7 +69,7 @@ void AddInputCommands(ScriptCommands& c) {
     c.Add({"drag", "drag X1 Y1 X2 Y2 SECONDS",
            [](const Args& a) {
                std::string why = ExpectNumbers(a, 5, "drag X1 Y1 X2 Y2 SECONDS");
-               return why.empty() ? CheckSeconds(a, 4, "drag") : why;
+               return why.empty() ? CheckSeconds(a[4], "drag") : why;
            },
            [](const Args& a, ScriptContext& ctx) {
                engine::input::PlayDrag(Point(a, 0), Point(a, 2), Number(a, 4), Stepper(ctx));
@@ -95,9 +89,7 @@ void AddInputCommands(ScriptCommands& c) {
     c.Add({"drag-object", "drag-object PATH TO-PATH SECONDS",
            [](const Args& a) {
                std::string why = ExpectCount(a, 3, "drag-object PATH TO-PATH SECONDS");
-               double s = 0;
-               if (why.empty() && !ParseNumber(a[2], s)) why = "drag-object: '" + a[2] + "' is not a number";
-               return why.empty() ? CheckSeconds(a, 2, "drag-object") : why;
+               return why.empty() ? CheckSeconds(a[2], "drag-object") : why;
            },
            [](const Args& a, ScriptContext& ctx) {
                engine::Vec2 from, to;
@@ -107,6 +99,8 @@ void AddInputCommands(ScriptCommands& c) {
     c.Add({"size", "size W H",
            [](const Args& a) -> std::string {
                long long w = 0, h = 0;
+               if (a.size() == 2 && (WholeAbove(a[0], kMaxScreenSide) || WholeAbove(a[1], kMaxScreenSide)))
+                   return "size: a side is at most " + std::to_string(kMaxScreenSide) + " pixels";
                if (a.size() != 2 || !ParseWhole(a[0], w) || !ParseWhole(a[1], h) || w <= 0 || h <= 0)
                    return "size needs a width and a height in whole pixels";
                return {};

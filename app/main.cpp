@@ -2,13 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "app/check_content.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/subcommands.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "check-content") return app::RunCheckContent({args.begin() + 1, args.end()});
+    if (!args.empty())
+        if (const app::Subcommand* command = app::FindSubcommand(args[0]))
+            return command->run({args.begin() + 1, args.end()});
     app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) {
         std::cerr << "trinkit: " << parsed.error << "\n\n" << app::Usage();
@@ -18,6 +20,5 @@ int main(int argc, char** argv) {
         std::cout << app::Usage();
         return 0;
     }
-    if (parsed.options.prefs) return app::RunPrefs(parsed.options);
     return app::RunGame(parsed.options);
 }

@@ -2,23 +2,39 @@
 
 #include <cstdlib>
 
+#include "app/script.h"
+#include "app/subcommands.h"
+
 namespace app {
 
 std::string Usage() {
-    return "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--scene NAME]\n"
-           "               [--script FILE] [--frames N] [--offline] [--font FILE] [--help]\n"
-           "       trinkit prefs list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]\n"
-           "\n"
-           "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
-           "  --content DIR   a content folder searched before the game's own\n"
-           "  --headless      run without a window (drawing offscreen)\n"
-           "  --dev           a development run: may start in any scene\n"
-           "  --scene NAME    the first scene of a development run\n"
-           "  --script FILE   play an input script; the run ends with it\n"
-           "  --frames N      end a headless run after N frames\n"
-           "  --offline       run as if the device had no network\n"
-           "  --font FILE     the TrueType font for texts (default: the system's DejaVu Sans;\n"
-           "                  the TRINKIT_FONT environment variable does the same)\n";
+    std::string text =
+        "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
+        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--help]\n"
+        "       trinkit COMMAND ARGUMENTS...\n"
+        "\n"
+        "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
+        "the terminal, to quit; the progress is saved either way.\n"
+        "\n"
+        "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
+        "  --content DIR   a content folder searched before the game's own\n"
+        "  --headless      run without a window (drawing offscreen)\n"
+        "  --dev           a development run: may start in any scene; shows every log line\n"
+        "  --verbose       show every log line on the terminal (otherwise information lines go\n"
+        "                  only to the log file, and the terminal shows warnings and errors)\n"
+        "  --scene NAME    the first scene of a development run\n"
+        "  --script FILE   play an input script; the run ends with it\n"
+        "  --frames N      end the run after N frames\n"
+        "  --offline       run as if the device had no network\n"
+        "  --font FILE     the TrueType font for texts (default: the system's DejaVu Sans;\n"
+        "                  the TRINKIT_FONT environment variable does the same)\n"
+        "\n"
+        "commands:\n";
+    for (const Subcommand& c : Subcommands()) {
+        text += "  trinkit " + std::string(c.name) + " " + std::string(c.arguments) + "\n";
+        text += "      " + std::string(c.summary) + "\n";
+    }
+    return text;
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -58,6 +74,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--font") {
             if (auto v = value(a)) o.font = *v;
         } else if (a == "--offline") {
@@ -68,10 +86,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(a)) o.script = *v;
         } else if (a == "--frames") {
             if (auto v = value(a)) {
-                char* end = nullptr;
-                long long n = std::strtoll(v->c_str(), &end, 10);
-                if (end == v->c_str() || *end != 0 || n < 0) r.error = "--frames needs a whole number of frames, not '" + *v + "'";
-                else o.frames = n;
+                long long n = 0;
+                if (WholeAbove(*v, kMaxScriptFrames))
+                    r.error = "--frames is at most a day of frames (" + std::to_string(kMaxScriptFrames) +
+                              "), not " + *v;
+                else if (!ParseWhole(*v, n) || n < 0)
+                    r.error = "--frames needs a whole number of frames, not '" + *v + "'";
+                else
+                    o.frames = n;
             }
         } else {
             r.error = "unknown option: " + a;

@@ -13,6 +13,7 @@ struct Options {
     std::filesystem::path contentDir;  // an extra content folder, searched first
     bool headless = false;
     bool dev = false;
+    bool verbose = false;              // every log line on the terminal, as in a development run
     std::string scene;                 // empty: the default first scene
     std::filesystem::path script;
     std::optional<long long> frames;

@@ -1,10 +1,9 @@
 #include "app/run.h"
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 #include "app/script.h"
+#include "app/stop_signals.h"
 #include "app/window_loop.h"
 #include "engine/files.h"
 #include "engine/device.h"
@@ -27,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
-
 // Runs frames headless, as fast as the machine goes, on the fixed-step clock.
 class HeadlessLoop final : public ScriptContext {
 public:
@@ -41,7 +37,7 @@ public:
 
     bool RunFrame() {
         if (ended_) return false;
-        if (g_stop || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
+        if (StopRequested() || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
             ended_ = true;
             return false;
         }
@@ -129,15 +125,20 @@ static bool PrepareDataDir(fs::path& dir) {
 }
 
 int RunGame(const Options& options) {
+    // From the start: a signal that comes while the game loads still ends the run normally.
+    CatchStopSignals();
+    // A player's terminal shows what went wrong; the log file has every line.
+    engine::log::SetStderrLevel(options.dev || options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     fs::path dataDir = options.dataDir;
     if (!PrepareDataDir(dataDir)) return 1;
 
     ScriptCommands commands = ScriptCommands::Standard();
     std::vector<ScriptLine> script;
-    if (!options.script.empty()) {
+    const bool scripted = !options.script.empty();
+    if (scripted) {
         std::string text, error;
-        if (!engine::ReadWholeFile(options.script, text)) {
-            std::cerr << "trinkit: cannot read the script " << options.script << "\n";
+        if (!ReadScriptFile(options.script, text, error)) {
+            std::cerr << "trinkit: " << error << "\n";
             return 2;
         }
         if (!ParseScript(text, commands, script, error)) {
@@ -178,7 +179,7 @@ int RunGame(const Options& options) {
     if (!options.headless) {
         std::string why;
         window = engine::GameWindow::Open(540, 960, why);
-        if (!window) engine::log::Info("There is no display (" + why + "): running headless");
+        if (!window) engine::log::Warning("There is no display (" + why + "): running headless");
     }
     settings.headless = !window;
 
@@ -206,10 +207,9 @@ int RunGame(const Options& options) {
             std::cerr << "trinkit: the scene '" << first << "' cannot be started\n";
             code = 1;
         } else {
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
             auto play = [&](auto& loop) {
-                if (!script.empty()) {
+                // A script ends the run after its last line, also one with no commands at all.
+                if (scripted) {
                     RunScript(script, commands, loop);
                 } else if (options.frames) {
                     loop.RunFrames(*options.frames);

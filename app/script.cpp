@@ -1,7 +1,11 @@
 #include "app/script.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 namespace app {
@@ -52,6 +56,36 @@ static std::vector<std::string> SplitWords(const std::string& line) {
     }
     if (!w.empty()) words.push_back(std::move(w));
     return words;
+}
+
+bool ReadScriptFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+    text.clear();
+    const std::string cannot = "cannot read the script \"" + file.string() + "\": ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = cannot + "it is a folder";
+        return false;
+    }
+    // Read in pieces rather than by size: a pipe has none, and a device such as /dev/zero never ends.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!in) {
+        error = cannot + std::strerror(errno);
+        return false;
+    }
+    char piece[16384];
+    size_t n = 0;
+    while ((n = std::fread(piece, 1, sizeof piece, in.get())) > 0) {
+        if (text.size() + n > kMaxScriptBytes) {
+            error = cannot + "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+            return false;
+        }
+        text.append(piece, n);
+    }
+    if (std::ferror(in.get())) {
+        error = cannot + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool ParseScript(const std::string& text, const ScriptCommands& commands, std::vector<ScriptLine>& out,
@@ -106,8 +140,25 @@ bool ParseNumber(const std::string& s, double& out) {
 
 bool ParseWhole(const std::string& s, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
-    return end != s.c_str() && *end == 0;
+    return end != s.c_str() && *end == 0 && errno != ERANGE;
+}
+
+bool WholeAbove(const std::string& s, long long max) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    long long n = 0;
+    return !ParseWhole(s, n) || n > max;
+}
+
+std::string CheckSeconds(const std::string& s, const std::string& what) {
+    double seconds = 0;
+    if (!ParseNumber(s, seconds)) return what + ": '" + s + "' is not a number";
+    if (seconds < 0) return what + ": the seconds cannot be negative";
+    if (seconds > kMaxScriptSeconds)
+        return what + ": " + s + " seconds is longer than a day (" +
+               std::to_string(static_cast<long long>(kMaxScriptSeconds)) + ")";
+    return {};
 }
 
 std::string ExpectCount(const std::vector<std::string>& args, size_t count, const std::string& usage) {

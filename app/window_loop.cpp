@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/window.h"
 
@@ -32,7 +33,8 @@ void WindowLoop::Pace() {
 
 bool WindowLoop::RunFrame() {
     if (ended_) return false;
-    if (!window_.HandleEvents(engine_) || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
+    if (!window_.HandleEvents(engine_) || StopRequested() || engine_.QuitRequested() ||
+        (limit_ && frames_ >= *limit_)) {
         ended_ = true;
         return false;
     }

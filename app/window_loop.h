@@ -2,7 +2,8 @@
 // The frame loop of a window: events in, one engine frame on the wall clock (drawn and shown by
 // the renderer), then a wait for the requested frame rate (Time::TargetFrameRate(), 60 a second
 // when none is requested; vertical sync, where the display has it, keeps frames from tearing). It
-// ends when the window is closed, the game asks to quit, or after a given number of frames.
+// ends when the window is closed, the game asks to quit, Ctrl+C or SIGTERM asks the run to end, or
+// after a given number of frames.
 
 #include <optional>
 

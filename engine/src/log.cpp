@@ -1,5 +1,8 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <mutex>
 
 namespace engine {
@@ -10,6 +13,7 @@ struct LogState {
     FILE* file = nullptr;
     LogLevel stderrLevel = LogLevel::Info;
     bool stderrEnabled = true;
+    int terminal = STDERR_FILENO;    // where terminal lines go: another while stderr is swapped
     LogCapture* captures = nullptr;  // newest first, linked through previous_
 };
 LogState& State() {
@@ -33,7 +37,10 @@ void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.stderrEnabled && level >= s.stderrLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+        if (s.terminal == STDERR_FILENO)
+            std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+        else
+            dprintf(s.terminal, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     }
     if (s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
@@ -66,6 +73,43 @@ void SetStderrLevel(LogLevel level) {
 void SetStderrEnabled(bool enabled) {
     std::lock_guard lock(State().mutex);
     State().stderrEnabled = enabled;
+}
+
+LogLevel StderrLevel() {
+    std::lock_guard lock(State().mutex);
+    return State().stderrLevel;
+}
+
+bool StderrEnabled() {
+    std::lock_guard lock(State().mutex);
+    return State().stderrEnabled;
+}
+
+ForeignOutputToFile::ForeignOutputToFile() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.terminal != STDERR_FILENO || (s.stderrEnabled && s.stderrLevel <= LogLevel::Info)) return;
+    int target = s.file ? fileno(s.file) : open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (target < 0) return;
+    std::fflush(stderr);
+    terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (terminal_ >= 0 && dup2(target, STDERR_FILENO) >= 0) {
+        s.terminal = terminal_;
+    } else if (terminal_ >= 0) {
+        close(terminal_);
+        terminal_ = -1;
+    }
+    if (!s.file) close(target);
+}
+
+ForeignOutputToFile::~ForeignOutputToFile() {
+    if (terminal_ < 0) return;
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    std::fflush(stderr);
+    dup2(terminal_, STDERR_FILENO);
+    close(terminal_);
+    s.terminal = STDERR_FILENO;
 }
 
 }  // namespace log

@@ -74,6 +74,8 @@ class MixerOutput final : public AudioSystem::Output {
 }  // namespace
 
 std::unique_ptr<AudioSystem::Output> MakeMixerOutput() {
+    // A machine without a sound card makes the audio driver print its search to stderr.
+    log::ForeignOutputToFile driverNoise;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log::Warning(std::string("No sound: the audio device cannot be opened (") + SDL_GetError() + ")");
         return nullptr;

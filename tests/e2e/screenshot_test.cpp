@@ -40,7 +40,7 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
                                    (data.Path() / "sub" / "abs.png").string() +
                                    "\nshot /proc/nowhere/x.png\nquit\n");
     auto r =
-        e2e::RunTrinkit("--headless --data-dir " + e2e::Quote(data.Path()) + " --content " +
+        e2e::RunTrinkit("--headless --verbose --data-dir " + e2e::Quote(data.Path()) + " --content " +
                         e2e::Quote(content.Path()) + " --script " + e2e::Quote(content.Path() / "shots.txt"));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("Screenshot written to " + (data.Path() / "first.png").string()),
@@ -100,7 +100,7 @@ TEST(Screenshots, AWindowedRunDrawsTheWindowAtItsSize) {
     std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     auto r =
-        e2e::RunTrinkit("--data-dir " + e2e::Quote(data.Path()) + " --content " + e2e::Quote(content.Path()) +
+        e2e::RunTrinkit("--verbose --data-dir " + e2e::Quote(data.Path()) + " --content " + e2e::Quote(content.Path()) +
                         " --script " + e2e::Quote(data.Path() / "shot.txt"));
     unsetenv("SDL_VIDEODRIVER");
     if (asan.empty())

@@ -1,6 +1,7 @@
 #pragma once
-// The engine log: information, warning and error lines. Every line goes to stderr, to the log
-// file when one is open, and to every active LogCapture (tests read those).
+// The engine log: information, warning and error lines. Every line goes to the log file when one
+// is open and to every active LogCapture (tests read those); the lines at or above the terminal
+// level (all of them unless a run sets it) go to stderr as well.
 
 #include <cstdio>
 #include <string>
@@ -30,6 +31,23 @@ void CloseFile();
 // Lines below this level are not written to stderr (they still reach file and captures).
 void SetStderrLevel(LogLevel level);
 void SetStderrEnabled(bool enabled);
+LogLevel StderrLevel();
+bool StderrEnabled();
+
+// While one lives, what other code writes straight to the process's stderr (an audio driver
+// complaining that there is no sound card) goes to the log file instead, or nowhere without one,
+// when the terminal does not show information lines. The log's own lines reach the terminal as
+// always. It swaps the process-wide stderr, so it is for short spans such as opening a device.
+class ForeignOutputToFile {
+public:
+    ForeignOutputToFile();
+    ~ForeignOutputToFile();
+    ForeignOutputToFile(const ForeignOutputToFile&) = delete;
+    ForeignOutputToFile& operator=(const ForeignOutputToFile&) = delete;
+
+private:
+    int terminal_ = -1;  // the real stderr while it is swapped
+};
 }  // namespace log
 
 // Collects every line written while it lives. Captures nest; each sees all lines.

@@ -1,0 +1,26 @@
+#include "app/stop_signals.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace app {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int signal) {
+    g_stop = true;
+    std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
+void CatchStopSignals() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
+bool StopRequested() { return g_stop; }
+
+}  // namespace app

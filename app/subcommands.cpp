@@ -1,0 +1,48 @@
+#include "app/subcommands.h"
+
+#include <iostream>
+
+#include "app/check_content.h"
+#include "app/options.h"
+#include "app/run.h"
+
+namespace app {
+
+namespace {
+
+int Prefs(const std::vector<std::string>& args) {
+    std::vector<std::string> line{"prefs"};
+    line.insert(line.end(), args.begin(), args.end());
+    ParseResult parsed = ParseCommandLine(line);
+    if (!parsed.error.empty()) {
+        std::cerr << "trinkit: " << parsed.error << "\n\n" << Usage();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+    return RunPrefs(parsed.options);
+}
+
+}  // namespace
+
+const std::vector<Subcommand>& Subcommands() {
+    // Add later commands here, in the order the help shows them.
+    static const std::vector<Subcommand> table = {
+        {"prefs", "list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]",
+         "read and change the saved settings (the record of progress is the key GameData)", Prefs},
+        {"check-content", "[--content DIR]",
+         "load every scene, template and asset and report each problem with its file and JSON path",
+         RunCheckContent},
+    };
+    return table;
+}
+
+const Subcommand* FindSubcommand(std::string_view name) {
+    for (const Subcommand& c : Subcommands())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,99 @@
+// Reading input scripts: what a script file may be, and values that do not fit what they drive.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/testing.h"
+
+namespace app {
+namespace {
+
+TEST(ScriptValues, ThoseThatDoNotFitAreRefusedWithTheirLineAndThoseAtTheCeilingAreKept) {
+    ScriptCommands commands = ScriptCommands::Standard();
+    struct Case {
+        std::string line;
+        std::string says;  // empty: the line is good
+    } cases[] = {
+        {"wait 1e308", "wait: 1e308 seconds is longer than a day (86400)"},
+        {"wait 86400.5", "wait: 86400.5 seconds is longer than a day"},
+        {"wait 86400", ""},
+        {"frames 99999999999999999999", "frames: 99999999999999999999 is more than a day of frames (5184000)"},
+        {"frames 9223372036854775807", "is more than a day of frames"},
+        {"frames 5184001", "is more than a day of frames"},
+        {"frames 5184000", ""},
+        {"size 4294967297 100", "size: a side is at most 8192 pixels"},
+        {"size 100 99999999999999999999", "size: a side is at most 8192 pixels"},
+        {"size 8193 100", "size: a side is at most 8192 pixels"},
+        {"size 8192 8192", ""},
+        {"drag 0 0 1 1 1e308", "drag: 1e308 seconds is longer than a day"},
+        {"drag-object a b 1e300", "drag-object: 1e300 seconds is longer than a day"},
+        {"drag-object a b soon", "drag-object: 'soon' is not a number"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptLine> script;
+        std::string error;
+        bool good = ParseScript("frames 1\n" + c.line + "\n", commands, script, error);
+        EXPECT_EQ(good, c.says.empty()) << c.line << ": " << error;
+        if (c.says.empty()) continue;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << c.line << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << ": " << error;
+    }
+}
+
+TEST(ScriptValues, TheFrameLimitOfTheCommandLineHasTheSameCeiling) {
+    EXPECT_EQ(*ParseCommandLine({"--frames", "5184000"}).options.frames, 5184000);
+    for (const char* n : {"5184001", "99999999999999999999"})
+        EXPECT_EQ(ParseCommandLine({"--frames", n}).error,
+                  std::string("--frames is at most a day of frames (5184000), not ") + n);
+    EXPECT_EQ(ParseCommandLine({"--frames", "-3"}).error, "--frames needs a whole number of frames, not '-3'");
+}
+
+TEST(ScriptFiles, AFolderAnEndlessDeviceAndAnOversizedFileAreRefusedAndAPipeIsRead) {
+    engine::testing::TempDir dir;
+    auto exact = dir.Write("exact.txt", std::string(kMaxScriptBytes, '\n'));
+    auto over = dir.Write("over.txt", std::string(kMaxScriptBytes + 1, '\n'));
+    auto fifo = dir.Path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path file;
+        std::string says;  // empty: it reads
+    } cases[] = {
+        {dir.Path(), "it is a folder"},
+        {"/dev/zero", "it is larger than 1 MiB"},
+        {over, "it is larger than 1 MiB"},
+        {dir.Path() / "none.txt", "No such file or directory"},
+        {exact, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text, error;
+        bool read = ReadScriptFile(c.file, text, error);
+        EXPECT_EQ(read, c.says.empty()) << c.file << ": " << error;
+        if (c.says.empty()) {
+            EXPECT_EQ(text.size(), kMaxScriptBytes);
+            continue;
+        }
+        EXPECT_EQ(error, "cannot read the script \"" + c.file.string() + "\": " + c.says);
+    }
+    // A pipe has no size to ask for: it is read to its end.
+    pid_t writer = fork();
+    if (writer == 0) {
+        FILE* out = std::fopen(fifo.c_str(), "w");
+        std::fputs("wait 1\n", out);
+        std::fclose(out);
+        _exit(0);
+    }
+    std::string text, error;
+    EXPECT_TRUE(ReadScriptFile(fifo, text, error)) << error;
+    EXPECT_EQ(text, "wait 1\n");
+    waitpid(writer, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace app
