@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "app/run.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/content_check/content_check.h"
 
 namespace app {

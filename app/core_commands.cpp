@@ -1,6 +1,6 @@
 // Script commands of the engine core: time passing and the app's own life cycle.
 #include "app/script.h"
-#include "engine/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace app {
 

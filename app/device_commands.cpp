@@ -1,8 +1,8 @@
 // Script commands of the device: switching the network off and on, as a player's phone loses
 // and finds its connection.
 #include "app/script.h"
-#include "engine/device.h"
-#include "engine/engine.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
 
 namespace app {
 

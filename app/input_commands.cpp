@@ -2,11 +2,11 @@
 // screen pixels (origin bottom-left), the same aimed at named objects through the main camera,
 // and the headless screen size.
 #include "app/script.h"
-#include "engine/camera.h"
-#include "engine/device.h"
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/engine.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // Script command of drawing: `shot FILE` writes a PNG of the current frame (a relative FILE below
 // the data folder) and logs where it went.
 #include "app/script.h"
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "app/stop_signals.h"
-#include "engine/engine.h"
-#include "engine/window.h"
+#include "engine/render/window.h"
+#include "engine/runtime/engine.h"
 
 namespace app {
 

@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/camera.h"
-#include "engine/font.h"
-#include "engine/renderer.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/renderer.h"
+#include "engine/testing/testing.h"
 
 using namespace engine;
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <tuple>
 
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "engine/resources.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/tween_system.h"
-#include "engine/world.h"
+#include "engine/content/resources.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/engine.h"
+#include "engine/testing/testing.h"
+#include "engine/tween/tween_system.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/player.h"

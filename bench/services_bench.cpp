@@ -4,13 +4,13 @@
 
 #include <random>
 
-#include "engine/curve.h"
-#include "engine/physics2d.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/tween.h"
-#include "engine/tween_system.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics2d.h"
+#include "engine/testing/testing.h"
+#include "engine/tween/curve.h"
+#include "engine/tween/tween.h"
+#include "engine/tween/tween_system.h"
 #include "support/alloc_counter.h"
 
 using namespace engine;

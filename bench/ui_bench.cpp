@@ -2,12 +2,12 @@
 // time to open a popup that this scene has already loaded.
 #include <benchmark/benchmark.h>
 
-#include "engine/audio.h"
-#include "engine/canvas_group.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/ui_button.h"
+#include "engine/audio/audio.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/testing/testing.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_button.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/load/run_start.h"

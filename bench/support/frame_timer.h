@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 #include "support/alloc_counter.h"
 
 namespace bench {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace game::content_check {
 

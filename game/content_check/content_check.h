@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/codecs.h"
+#include "engine/core/codecs.h"
 #include "game/content_check/place.h"
 #include "game/content_check/source_map.h"
 

@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/resources.h"
+#include "engine/content/resources.h"
 #include "game/content_check/rules.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/interactable/draggable.h"

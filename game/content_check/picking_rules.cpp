@@ -1,5 +1,5 @@
 // Rules of picking: what the pointer can pick needs a collider, and a collider needs an item.
-#include "engine/physics2d.h"
+#include "engine/physics/physics2d.h"
 #include "game/content_check/rules.h"
 #include "game/gameplay/interactable/sorting.h"
 

@@ -2,9 +2,9 @@
 // The game's content rules. Each looks at what the check loaded and reports what the game
 // could not play.
 
-#include "engine/content.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/content/content.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "game/content_check/content_check.h"
 
 namespace game::content_check {

@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "engine/component.h"
-#include "engine/content.h"
-#include "engine/files.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/content/content.h"
+#include "engine/content/files.h"
+#include "engine/content/resources.h"
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 
 namespace game::content_check {
 

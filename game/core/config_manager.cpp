@@ -1,6 +1,6 @@
 #include "game/core/config_manager.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

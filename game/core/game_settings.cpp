@@ -1,6 +1,6 @@
 #include "game/core/game_settings.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "game/gameplay/camera_scaler.h"
 
-#include "engine/device.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
 
 namespace game {
 

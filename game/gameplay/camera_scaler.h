@@ -2,8 +2,8 @@
 // Keeps the visible width of a 9:16 screen on narrower screens by growing the orthographic
 // camera's size; wider screens keep the size the scene set.
 
-#include "engine/camera.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
+#include "engine/render/camera.h"
 
 namespace game {
 

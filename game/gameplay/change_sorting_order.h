@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/component.h"
-#include "engine/sprite.h"
+#include "engine/core/component.h"
+#include "engine/render/sprite.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/game_bootstrapper.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/level_manager.h"

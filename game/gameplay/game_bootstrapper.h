@@ -1,8 +1,8 @@
 #pragma once
 // The game scene's start: music and the opening transition, then the level, one step a frame.
 
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "game/gameplay/level.h"
 
-#include "engine/camera.h"
-#include "engine/device.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/device/device.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/engine.h"
 #include "game/common/extensions/transform_extensions.h"
 
 namespace game::Ingame {

@@ -2,8 +2,8 @@
 // The level template's own placement of its item tray: centred at the bottom of the screen,
 // above the banner, with the optional side pieces lifted relative to it.
 
-#include "engine/component.h"
-#include "engine/transform.h"
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
 
 namespace game::Ingame {
 

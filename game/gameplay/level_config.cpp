@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/asset.h"
-#include "engine/content.h"
+#include "engine/content/content.h"
+#include "engine/core/asset.h"
 
 namespace game {
 

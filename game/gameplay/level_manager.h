@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/gameplay/level_config.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/guard.h"
+#include "engine/core/guard.h"
 
 namespace game::LevelProgress {
 

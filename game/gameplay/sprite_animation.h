@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/routine.h"
-#include "engine/sprite.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "engine/render/sprite.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/component.h"
-#include "engine/world_text.h"
+#include "engine/core/component.h"
+#include "engine/render/world_text.h"
 #include "game/gameplay/string_by_id.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "app/harness_context.h"
 #include "app/options.h"
-#include "engine/device.h"
+#include "engine/device/device.h"
 
 namespace app {
 namespace {

@@ -2,7 +2,7 @@
 // Plays input scripts on a test harness, as the headless run plays them.
 
 #include "app/script.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace app {
 

@@ -2,12 +2,12 @@
 
 #include "app/harness_context.h"
 #include "app/script.h"
-#include "engine/camera.h"
-#include "engine/device.h"
-#include "engine/input.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/testing/testing.h"
 
 namespace app {
 namespace {

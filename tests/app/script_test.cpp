@@ -10,7 +10,7 @@
 
 #include "app/options.h"
 #include "app/script.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace app {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/files.h"
-#include "engine/kv_store.h"
-#include "engine/testing.h"
+#include "engine/content/files.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing.h"
 #include "helpers/helper_process.h"
 
 namespace et = engine::testing;

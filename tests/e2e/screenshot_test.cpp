@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/sprite.h"
-#include "engine/testing.h"
+#include "engine/render/sprite.h"
+#include "engine/testing/testing.h"
 #include "support/pixels.h"
 
 namespace {

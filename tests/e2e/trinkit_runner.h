@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/files.h"
+#include "engine/content/files.h"
 
 extern char** environ;
 

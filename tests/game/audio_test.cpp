@@ -1,13 +1,13 @@
 // The audio manager's two outputs and clip maps, the sound switch, overlapping one-shots, the
 // timed loop, and the vibration switch.
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/haptics.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/device/haptics.h"
+#include "engine/testing/testing.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/core/vibration/vibration_manager.h"

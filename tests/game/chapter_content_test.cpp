@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/resources.h"
-#include "engine/testing_input.h"
-#include "engine/transform.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/engine.h"
+#include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/interactable/multiple_win_condition.h"
 #include "game/gameplay/level_config.h"

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "engine/codecs.h"
-#include "engine/random.h"
-#include "engine/record_json.h"
-#include "engine/testing.h"
+#include "engine/content/record_json.h"
+#include "engine/core/codecs.h"
+#include "engine/core/random.h"
+#include "engine/testing/testing.h"
 #include "game/common/collections/collection_extensions.h"
 #include "game/common/collections/collection_utils.h"
 #include "game/common/range/float_range.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/testing.h"
+#include "engine/runtime/engine.h"
+#include "engine/testing/testing.h"
 #include "game/content_check/content_check.h"
 
 using namespace engine;

@@ -2,14 +2,14 @@
 // transition overlay, every music and sound clip, the game screen's UI and its popups.
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/resources.h"
-#include "engine/scene_manager.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/ui_button.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/testing/testing.h"
+#include "engine/ui/ui_button.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/data_manager.h"

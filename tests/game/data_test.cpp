@@ -1,11 +1,11 @@
 // The saved record: loading, the exact stored form, the save points, and damaged texts.
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "engine/kv_store.h"
-#include "engine/record_json.h"
-#include "engine/testing.h"
-#include "engine/world.h"
+#include "engine/content/record_json.h"
+#include "engine/core/world.h"
+#include "engine/runtime/engine.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/data/game_data.h"

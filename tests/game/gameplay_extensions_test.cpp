@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "engine/scene_object.h"
-#include "engine/sprite.h"
-#include "engine/transform.h"
-#include "engine/tween.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+#include "engine/tween/tween.h"
 #include "game/common/extensions/renderer_extensions.h"
 #include "game/common/extensions/transform_extensions.h"
 #include "gameplay_fixture.h"

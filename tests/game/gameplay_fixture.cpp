@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
-#include "engine/time.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
+#include "engine/runtime/engine.h"
 #include "game/gameplay/level_manager.h"
 
 namespace gameplay_test {

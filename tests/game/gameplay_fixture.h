@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/scene_object.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/testing/testing.h"
 #include "game/core/data/game_data.h"
 
 namespace gameplay_test {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics2d.h"
-#include "engine/time.h"
-#include "engine/transform.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics2d.h"
 #include "game/common/extensions/collider2d_extensions.h"
 #include "game/gameplay/interactable/assemblable.h"
 #include "game/gameplay/interactable/clickable.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sprite.h"
-#include "engine/transform.h"
-#include "engine/world_text.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+#include "engine/render/world_text.h"
 #include "game/gameplay/interactable/assemblable.h"
 #include "game/gameplay/interactable/multiple_win_condition.h"
 #include "game/gameplay/interactable/receiver.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/device.h"
-#include "engine/engine.h"
-#include "engine/testing_input.h"
-#include "engine/transform.h"
+#include "engine/core/transform.h"
+#include "engine/device/device.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/engine.h"
+#include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level.h"

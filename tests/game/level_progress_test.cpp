@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/guard.h"
+#include "engine/core/guard.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/level_config.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 #include "game/common/utils/color_utils.h"
 #include "game/common/utils/log_utils.h"
 

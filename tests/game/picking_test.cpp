@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics2d.h"
-#include "engine/testing_input.h"
+#include "engine/physics/physics2d.h"
+#include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/interactable/draggable.h"
 #include "game/gameplay/interactable/player.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/guard.h"
-#include "engine/sprite.h"
-#include "engine/time.h"
-#include "engine/transform.h"
+#include "engine/audio/audio.h"
+#include "engine/core/guard.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
 #include "game/gameplay/interactable/routine_host.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/result/result_sequence.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/testing_input.h"
+#include "engine/testing/testing_input.h"
 #include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 

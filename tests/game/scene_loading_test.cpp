@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/kv_store.h"
-#include "engine/reflect.h"
-#include "engine/scene_manager.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing.h"
+#include "engine/tween/tween.h"
 #include "game/common/utils/schedule_utils.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/data/game_data.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/reflect.h"
-#include "engine/testing.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/testing/testing.h"
 #include "game/common/singleton/persistent_singleton_component.h"
 #include "game/common/singleton/singleton_asset.h"
 #include "game/common/singleton/singleton_component.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/sprite.h"
-#include "engine/transform.h"
-#include "engine/world_text.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
+#include "engine/render/world_text.h"
 #include "game/gameplay/change_sorting_order.h"
 #include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/item_tray/sprite_horizontal_element.h"

@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "engine/random.h"
-#include "engine/reflect.h"
-#include "engine/scene_manager.h"
-#include "engine/testing.h"
-#include "engine/world.h"
+#include "engine/core/random.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/testing/testing.h"
 #include "game/common/utils/color_utils.h"
 #include "game/common/utils/enum_extensions.h"
 #include "game/common/utils/log_utils.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/kv_store.h"
+#include "engine/store/kv_store.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

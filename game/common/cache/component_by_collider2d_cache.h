@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "engine/object.h"
-#include "engine/physics2d.h"
-#include "engine/scene_object.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics2d.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/guard.h"
-#include "engine/random.h"
+#include "engine/core/guard.h"
+#include "engine/core/random.h"
 
 namespace game::CollectionExtensions {
 

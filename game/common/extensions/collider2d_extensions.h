@@ -1,7 +1,7 @@
 #pragma once
 // The T component of a 2D collider's object, looked up once per collider.
 
-#include "engine/physics2d.h"
+#include "engine/physics/physics2d.h"
 #include "game/common/cache/component_by_collider2d_cache.h"
 
 namespace game::Collider2DExtensions {

@@ -1,6 +1,6 @@
 #include "game/common/extensions/graphic_extensions.h"
 
-#include "engine/ui_graphic.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Opacity of sprite renderers: set the alpha alone, or fade it with a tween.
 
-#include "engine/sprite.h"
-#include "engine/tween.h"
+#include "engine/render/sprite.h"
+#include "engine/tween/tween.h"
 
 namespace game::RendererExtensions {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Single-axis setters of a transform: one coordinate changes, the others keep their values.
 
-#include "engine/transform.h"
+#include "engine/core/transform.h"
 
 namespace game::TransformExtensions {
 

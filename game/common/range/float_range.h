@@ -1,7 +1,7 @@
 #pragma once
 // A pair of floats that content can carry, with a random pick between them.
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 
 namespace game {
 

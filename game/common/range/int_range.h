@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 #include "game/common/range/float_range.h"
 #include "game/common/range/int_range.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // The search both component singleton bases make: the first active T of the loaded scenes, or a
 // new one on an object named after the class with "-LazyLoad".
 
-#include "engine/object.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "game/common/singleton/type_name.h"
 
 namespace game::detail {

@@ -2,7 +2,7 @@
 // Managers that must live for the whole run: the first one created keeps its place and survives
 // scene loads; every later one destroys its whole object as soon as it is created.
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "game/common/singleton/find_or_create.h"
 
 namespace game {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "engine/asset.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/content/resources.h"
+#include "engine/core/asset.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "game/common/singleton/find_or_create.h"
 
 namespace game {

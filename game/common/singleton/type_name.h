@@ -4,7 +4,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

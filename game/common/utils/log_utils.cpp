@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/common/utils/schedule_utils.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "game/common/utils/schedule_utils.h"
 #include "game/core/data/game_data.h"
 

@@ -2,8 +2,8 @@
 // One music track at a time on the music output and overlapping sound effects on the sound
 // output; both outputs follow the sound switch of the saved record.
 
-#include "engine/audio.h"
-#include "engine/object.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/core/audio/clip_maps.h"
 

@@ -1,6 +1,6 @@
 #include "game/core/audio/clip_maps.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

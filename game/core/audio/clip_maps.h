@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "game/common/serialized_dictionary/serialized_dictionary.h"
 #include "game/core/audio/audio_ids.h"
 

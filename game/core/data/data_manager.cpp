@@ -1,9 +1,9 @@
 #include "game/core/data/data_manager.h"
 
-#include "engine/engine.h"
-#include "engine/kv_store.h"
-#include "engine/log.h"
-#include "engine/record_json.h"
+#include "engine/content/record_json.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/store/kv_store.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/level_range.h"
 

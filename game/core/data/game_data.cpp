@@ -3,9 +3,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "engine/log.h"
-#include "engine/record_json.h"
-#include "engine/reflect.h"
+#include "engine/content/record_json.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

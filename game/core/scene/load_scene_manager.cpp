@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_manager.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tween.h"
 #include "game/common/utils/schedule_utils.h"
 #include "game/core/data/data_manager.h"
 

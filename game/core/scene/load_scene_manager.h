@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/event.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/core/scene/scene_id.h"
 #include "game/core/scene/scene_transition.h"

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 
-#include "engine/animation.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/animation/animation.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace game {
 

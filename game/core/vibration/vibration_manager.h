@@ -1,7 +1,7 @@
 #pragma once
 // Haptic patterns, played only while the saved record's vibration switch is on.
 
-#include "engine/haptics.h"
+#include "engine/device/haptics.h"
 #include "game/common/singleton/singleton.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/gameplay/interactable/assemblable.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
 
 namespace game {
 

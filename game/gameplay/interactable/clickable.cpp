@@ -1,8 +1,8 @@
 #include "game/gameplay/interactable/clickable.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 

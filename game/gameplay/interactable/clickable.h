@@ -1,9 +1,9 @@
 #pragma once
 // An item the player taps. Unless it is an arrow it refuses taps while the item bar is full.
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
-#include "engine/sprite.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
+#include "engine/render/sprite.h"
 #include "game/gameplay/interactable/sorting.h"
 
 namespace game {

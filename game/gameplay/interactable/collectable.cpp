@@ -1,6 +1,6 @@
 #include "game/gameplay/interactable/collectable.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 #include "game/gameplay/interactable/routine_host.h"
 #include "game/ui/base/ui_manager.h"
 #include "game/ui/popups/popup_collect_item.h"

@@ -2,9 +2,9 @@
 // An item the player collects: the collect-item popup shows it, and when the popup has closed
 // the item's own actions run. Collections in quick succession queue for the popup.
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "game/ui/popups/item_config.h"
 
 namespace game {

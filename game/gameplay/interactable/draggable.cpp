@@ -1,8 +1,8 @@
 #include "game/gameplay/interactable/draggable.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 

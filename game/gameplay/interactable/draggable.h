@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/physics2d.h"
-#include "engine/sprite.h"
-#include "engine/transform.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/sprite.h"
 #include "game/gameplay/interactable/sorting.h"
 
 namespace game {

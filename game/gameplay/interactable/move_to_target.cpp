@@ -1,8 +1,8 @@
 #include "game/gameplay/interactable/move_to_target.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/tween.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/tween/tween.h"
 
 namespace game {
 

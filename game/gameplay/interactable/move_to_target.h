@@ -1,9 +1,9 @@
 #pragma once
 // Flies an object onto another one (position, and optionally rotation and scale), then fires.
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
-#include "engine/transform.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
 
 namespace game {
 

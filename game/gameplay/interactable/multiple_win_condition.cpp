@@ -1,6 +1,6 @@
 #include "game/gameplay/interactable/multiple_win_condition.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

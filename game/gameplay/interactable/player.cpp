@@ -1,9 +1,9 @@
 #include "game/gameplay/interactable/player.h"
 
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "game/gameplay/interactable/clickable.h"
 #include "game/gameplay/interactable/draggable.h"
 #include "game/gameplay/interactable/multiple_receiver.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/physics2d.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "engine/callback_list.h"
-#include "engine/component.h"
-#include "engine/sprite.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/component.h"
+#include "engine/render/sprite.h"
 #include "game/gameplay/interactable/sorting.h"
 
 namespace game {

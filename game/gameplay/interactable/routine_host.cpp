@@ -1,7 +1,7 @@
 #include "game/gameplay/interactable/routine_host.h"
 
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 // whose own object is switched off by one of its results, a collectable waiting for its popup).
 // It belongs to the current scene and goes with it, and its routines with it.
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
 
 namespace game {
 

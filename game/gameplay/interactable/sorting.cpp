@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 

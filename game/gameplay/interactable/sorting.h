@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/sprite.h"
-#include "engine/transform.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
 
 namespace game {
 

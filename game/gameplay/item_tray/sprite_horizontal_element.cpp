@@ -1,8 +1,8 @@
 #include "game/gameplay/item_tray/sprite_horizontal_element.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 
 namespace game {

@@ -2,11 +2,11 @@
 // One entry of the item bar: joins its group when its object becomes active and leaves it when
 // it becomes inactive.
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/sprite.h"
-#include "engine/transform.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/render/sprite.h"
 
 namespace game {
 

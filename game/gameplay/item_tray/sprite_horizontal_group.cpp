@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/reflect.h"
-#include "engine/transform.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
 #include "game/common/extensions/transform_extensions.h"
 #include "game/gameplay/item_tray/sprite_horizontal_element.h"
 

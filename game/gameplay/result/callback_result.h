@@ -1,7 +1,7 @@
 #pragma once
 // A result that invokes a callback list (another sequence, switching objects, ...).
 
-#include "engine/callback_list.h"
+#include "engine/core/callback_list.h"
 #include "game/gameplay/result/result.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/gameplay/result/fade_results.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "game/common/extensions/renderer_extensions.h"
 
 namespace game {

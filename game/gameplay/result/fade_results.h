@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/sprite.h"
+#include "engine/core/object.h"
+#include "engine/render/sprite.h"
 #include "game/gameplay/result/result.h"
 
 namespace game {

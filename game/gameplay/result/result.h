@@ -2,7 +2,7 @@
 // One thing a level does in answer to the player, as data: a polymorphic value inside a
 // ResultSequence. It happens `interval` seconds after the result before it.
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

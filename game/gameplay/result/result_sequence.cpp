@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/guard.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "game/common/collections/collection_extensions.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/gameplay/interactable/routine_host.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "game/gameplay/result/result.h"
 
 namespace game {

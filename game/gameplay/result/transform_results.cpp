@@ -1,7 +1,7 @@
 #include "game/gameplay/result/transform_results.h"
 
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/core/log.h"
+#include "engine/tween/tween.h"
 
 namespace game {
 

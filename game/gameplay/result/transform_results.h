@@ -1,9 +1,9 @@
 #pragma once
 // Results that move, turn or scale an object with a linear tween of `duration` seconds.
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/transform.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "game/gameplay/result/result.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/object.h"
-#include "engine/reflect.h"
+#include "engine/core/object.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/guard.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/canvas_group.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/ui/canvas_group.h"
 #include "game/ui/animation_group/animation_base.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/ui/animation_group/fade_canvas_group.h"
 
-#include "engine/ui_tweens.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace game {
 

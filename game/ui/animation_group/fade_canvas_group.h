@@ -1,8 +1,8 @@
 #pragma once
 // Fades the opacity of a whole UI subtree.
 
-#include "engine/canvas_group.h"
-#include "engine/object.h"
+#include "engine/core/object.h"
+#include "engine/ui/canvas_group.h"
 #include "game/ui/animation_group/animation_base.h"
 
 namespace game {

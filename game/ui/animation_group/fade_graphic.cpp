@@ -1,6 +1,6 @@
 #include "game/ui/animation_group/fade_graphic.h"
 
-#include "engine/ui_tweens.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/common/extensions/graphic_extensions.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #pragma once
 // Fades the colour alpha of one UI graphic (an image or a text).
 
-#include "engine/object.h"
-#include "engine/ui_graphic.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui_graphic.h"
 #include "game/ui/animation_group/animation_base.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/ui/animation_group/popping.h"
 
-#include "engine/tween.h"
+#include "engine/tween/tween.h"
 
 namespace game {
 

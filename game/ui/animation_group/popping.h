@@ -1,8 +1,8 @@
 #pragma once
 // Pops a transform in from scale 0 with an overshoot, or shrinks it away.
 
-#include "engine/object.h"
-#include "engine/transform.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "game/ui/animation_group/animation_base.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/ui/base/panel_base.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The base of a screen's main panel (the home panel, the in-game panel).
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/ui/base/popup_base.h"
 
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/ui/base/ui_manager.h"
 

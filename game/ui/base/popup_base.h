@@ -5,9 +5,9 @@
 
 #include <any>
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui_rect.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui_rect.h"
 #include "game/ui/animation_group/animation_group.h"
 
 namespace game {

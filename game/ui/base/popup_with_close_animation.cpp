@@ -1,6 +1,6 @@
 #include "game/ui/base/popup_with_close_animation.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

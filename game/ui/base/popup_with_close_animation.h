@@ -2,7 +2,7 @@
 // A popup that declares a closing animation. Its Close does nothing; no popup of the game is of
 // this kind yet.
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/ui/base/popup_base.h"
 
 namespace game {

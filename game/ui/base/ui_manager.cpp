@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
-#include "engine/transform.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/engine.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "engine/object.h"
-#include "engine/scene_object.h"
-#include "engine/ui_rect.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui_rect.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/ui/base/panel_base.h"
 #include "game/ui/base/popup_base.h"

@@ -1,9 +1,9 @@
 #include "game/ui/button/button_click.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "game/core/audio/audio_manager.h"
 
 namespace game {

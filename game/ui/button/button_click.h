@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/tween.h"
-#include "engine/ui_rect.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_rect.h"
 #include "game/ui/button/button_click_config.h"
 
 namespace game {

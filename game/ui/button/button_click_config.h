@@ -5,8 +5,8 @@
 // Content: { "type": "ButtonClickConfig", "Duration": 0.25, "Scale": 0.9,
 //            "Curve": [[0, 0, 0, 4], [0.5, 1, 0, 0], [1, 0, -4, 0]] }
 
-#include "engine/asset.h"
-#include "engine/curve.h"
+#include "engine/core/asset.h"
+#include "engine/tween/curve.h"
 
 namespace game {
 

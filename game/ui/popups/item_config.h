@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "engine/math.h"
-#include "engine/sprite.h"
+#include "engine/core/math.h"
+#include "engine/render/sprite.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/transform.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
 #include "game/common/utils/schedule_utils.h"
 
 namespace game {

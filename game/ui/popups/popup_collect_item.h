@@ -10,11 +10,11 @@
 #include <any>
 #include <cstdint>
 
-#include "engine/callback_list.h"
-#include "engine/object.h"
-#include "engine/scene_object.h"
-#include "engine/ui_graphic.h"
-#include "engine/ui_rect.h"
+#include "engine/core/callback_list.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_rect.h"
 #include "game/common/range/float_range.h"
 #include "game/ui/base/popup_base.h"
 #include "game/ui/popups/item_config.h"

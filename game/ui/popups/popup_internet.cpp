@@ -1,6 +1,6 @@
 #include "game/ui/popups/popup_internet.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 
 namespace game {
 

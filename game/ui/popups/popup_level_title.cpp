@@ -1,10 +1,10 @@
 #include "game/ui/popups/popup_level_title.h"
 
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/transform.h"
-#include "engine/tween.h"
-#include "engine/ui_tweens.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace game {
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ui_graphic.h"
-#include "engine/ui_rect.h"
-#include "engine/ui_text.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 #include "game/ui/base/popup_base.h"
 
 namespace game {

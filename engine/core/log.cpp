@@ -1,0 +1,163 @@
+#include "engine/core/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::mutex mutex;
+    FILE* file = nullptr;
+    LogLevel stderrLevel = LogLevel::Info;
+    bool stderrEnabled = true;
+    int terminal = STDERR_FILENO;    // where terminal lines go: another while stderr is swapped
+    LogCapture* captures = nullptr;  // newest first, linked through previous_
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+namespace log {
+
+void Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.stderrEnabled && level >= s.stderrLevel) {
+        if (s.terminal == STDERR_FILENO)
+            std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+        else
+            dprintf(s.terminal, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    }
+    if (s.file) {
+        std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+        std::fflush(s.file);
+    }
+    for (LogCapture* c = s.captures; c; c = c->previous_) c->entries_.push_back({level, std::string(text)});
+}
+
+void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+bool OpenFile(const std::string& path) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    return s.file != nullptr;
+}
+
+void CloseFile() { OpenFile(""); }
+
+void SetStderrLevel(LogLevel level) {
+    std::lock_guard lock(State().mutex);
+    State().stderrLevel = level;
+}
+
+void SetStderrEnabled(bool enabled) {
+    std::lock_guard lock(State().mutex);
+    State().stderrEnabled = enabled;
+}
+
+LogLevel StderrLevel() {
+    std::lock_guard lock(State().mutex);
+    return State().stderrLevel;
+}
+
+bool StderrEnabled() {
+    std::lock_guard lock(State().mutex);
+    return State().stderrEnabled;
+}
+
+ForeignOutputToFile::ForeignOutputToFile() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.terminal != STDERR_FILENO || (s.stderrEnabled && s.stderrLevel <= LogLevel::Info)) return;
+    int target = s.file ? fileno(s.file) : open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (target < 0) return;
+    std::fflush(stderr);
+    terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (terminal_ >= 0 && dup2(target, STDERR_FILENO) >= 0) {
+        s.terminal = terminal_;
+    } else if (terminal_ >= 0) {
+        close(terminal_);
+        terminal_ = -1;
+    }
+    if (!s.file) close(target);
+}
+
+ForeignOutputToFile::~ForeignOutputToFile() {
+    if (terminal_ < 0) return;
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    std::fflush(stderr);
+    dup2(terminal_, STDERR_FILENO);
+    close(terminal_);
+    s.terminal = STDERR_FILENO;
+}
+
+}  // namespace log
+
+LogCapture::LogCapture() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    previous_ = s.captures;
+    s.captures = this;
+}
+
+LogCapture::~LogCapture() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    LogCapture** link = &s.captures;
+    while (*link && *link != this) link = &(*link)->previous_;
+    if (*link) *link = previous_;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    for (const auto& e : entries_)
+        if (e.level == level && e.text == text) return true;
+    return false;
+}
+
+bool LogCapture::ContainsSubstring(std::string_view text) const {
+    for (const auto& e : entries_)
+        if (e.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& e : entries_) n += e.level == level;
+    return n;
+}
+
+int LogCapture::Count(LogLevel level, std::string_view text) const {
+    int n = 0;
+    for (const auto& e : entries_) n += e.level == level && e.text == text;
+    return n;
+}
+
+std::vector<std::string> LogCapture::Lines(LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_)
+        if (e.level == level) out.push_back(e.text);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/device/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
+
+namespace engine {
+
+struct HttpRequest::State {
+    std::string url;
+    double timeout = 10;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    HttpResponse response;  // written by the worker before `done`, read after it
+};
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string Trim(std::string s) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<HttpResponse*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& r = *static_cast<HttpResponse*>(user);
+    std::string line(data, size * count);
+    // A redirect or a 100-continue starts a new set of headers.
+    if (line.rfind("HTTP/", 0) == 0) r.headers.clear();
+    size_t colon = line.find(':');
+    if (colon != std::string::npos)
+        r.headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    return size * count;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<HttpRequest::State*>(user)->cancel ? 1 : 0;
+}
+
+void Perform(HttpRequest::State& s) {
+    HttpResponse& r = s.response;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.error = "the HTTP client cannot start";
+        return;
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, s.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, s.timeout * 1000)));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals: this is a worker thread
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &s);
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    if (code == CURLE_OK) {
+        r.transportOk = true;
+    } else {
+        r.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        r.transportOk = false;
+    }
+    curl_easy_cleanup(curl);
+}
+
+}  // namespace
+
+// Owns the worker threads; the engine's end cancels and joins what still runs.
+class HttpSystem final : public EngineSystem {
+  public:
+    HttpSystem() {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    }
+    ~HttpSystem() override { CancelAll(); }
+    void OnQuit() override { CancelAll(); }
+    void AfterLateUpdate() override {
+        // Finished workers are joined as the frames go by.
+        std::erase_if(workers_, [](Worker& w) {
+            if (!w.state->done) return false;
+            w.thread.join();
+            return true;
+        });
+    }
+
+    void Start(std::shared_ptr<HttpRequest::State> s) {
+        Worker w{s, std::thread([s] {
+                     Perform(*s);
+                     s->done = true;
+                 })};
+        workers_.push_back(std::move(w));
+    }
+
+  private:
+    struct Worker {
+        std::shared_ptr<HttpRequest::State> state;
+        std::thread thread;
+    };
+    void CancelAll() {
+        for (Worker& w : workers_) w.state->cancel = true;
+        for (Worker& w : workers_) w.thread.join();
+        workers_.clear();
+    }
+    std::vector<Worker> workers_;
+};
+
+static StandardSystem httpSystem(520, [](Engine& e) { e.AddSystem(std::make_unique<HttpSystem>()); });
+
+const std::string* HttpResponse::Header(std::string_view name) const {
+    std::string key = Lower(std::string(name));
+    for (const auto& [k, v] : headers)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+bool HttpRequest::IsDone() const {
+    return state_ && state_->done;
+}
+
+const HttpResponse& HttpRequest::Response() const {
+    static const HttpResponse empty;
+    return IsDone() ? state_->response : empty;
+}
+
+WaitUntil HttpRequest::Wait() const {
+    return WaitUntil([s = state_] { return !s || s->done; });
+}
+
+HttpRequest HttpGet(std::string url, double timeoutSeconds) {
+    HttpRequest r;
+    r.state_ = std::make_shared<HttpRequest::State>();
+    r.state_->url = std::move(url);
+    r.state_->timeout = timeoutSeconds;
+    Engine* e = Engine::TryCurrent();
+    HttpSystem* system = e ? e->FindSystem<HttpSystem>() : nullptr;
+    if (!system || !e->GetDevice().IsNetworkReachable()) {
+        r.state_->response.error = system ? "the network cannot be reached" : "no engine is running";
+        r.state_->done = true;
+        return r;
+    }
+    system->Start(r.state_);
+    return r;
+}
+
+}  // namespace engine

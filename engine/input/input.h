@@ -1,0 +1,103 @@
+#pragma once
+// Pointer and touch input, as the game reads it once per frame: the primary button went down,
+// went up or is held, the pointer position in screen pixels (origin at the bottom-left corner,
+// y up), the touches with their phase and finger id, and the scroll amount.
+//
+// The InputSystem is fed from a queue of events: the window's SDL events (HandleSdlEvent) or
+// the input script. Each frame, before the updates, it takes queued events in order up to and
+// including the first one that presses or releases something, so that a press and a release
+// queued together are seen in two frames and never lost. The first touch also drives the
+// primary pointer, as a finger on a phone does.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/runtime/engine.h"
+
+union SDL_Event;
+
+namespace engine {
+
+enum class TouchPhase : int32_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int64_t fingerId = 0;
+    Vec2 position;
+    Vec2 delta;  // movement since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Scroll,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel
+    };
+    Kind kind = Kind::PointerMove;
+    Vec2 position;
+    float scroll = 0;
+    int64_t finger = 0;
+};
+
+class InputSystem final : public EngineSystem {
+  public:
+    static InputSystem* Current();
+
+    void BeforeUpdate() override;
+
+    void Push(const InputEvent& event) { queue_.push_back(event); }
+    size_t QueuedCount() const { return queue_.size(); }
+
+    bool PrimaryPressed() const { return pressed_; }
+    bool PrimaryReleased() const { return released_; }
+    bool PrimaryHeld() const { return held_; }
+    Vec2 PointerPosition() const { return position_; }
+    float ScrollDelta() const { return scroll_; }
+    const std::vector<Touch>& Touches() const { return touches_; }
+
+  private:
+    // Applies one event; true when it pressed or released something.
+    bool Apply(const InputEvent& e);
+    Touch* FindTouch(int64_t finger);
+    void PrimaryDown(Vec2 at);
+    void PrimaryUp(Vec2 at);
+
+    std::vector<InputEvent> queue_;
+    std::vector<Touch> touches_;
+    bool pressed_ = false, released_ = false, held_ = false;
+    Vec2 position_;
+    float scroll_ = 0;
+    bool primaryIsTouch_ = false;
+    int64_t primaryFinger_ = 0;
+};
+
+// The current frame's input, for game code.
+namespace input {
+bool PrimaryPressed();   // went down this frame
+bool PrimaryReleased();  // went up this frame
+bool PrimaryHeld();
+Vec3 PointerPosition();  // screen pixels, z 0
+float ScrollDelta();
+const std::vector<Touch>& Touches();
+// Queues an event for the next frame (the script and the test harness feed input this way).
+void Push(const InputEvent& event);
+
+// Gestures of the primary pointer played through the queue; `step` runs one frame and returns
+// false once the run has ended. A tap is a press, one frame, a release and one more frame. A
+// drag presses, moves a little every frame for `seconds` of real time, then releases at `to`.
+void PlayTap(Vec2 at, const std::function<bool()>& step);
+void PlayDrag(Vec2 from, Vec2 to, double seconds, const std::function<bool()>& step);
+}  // namespace input
+
+// Turns an SDL mouse, wheel or touch event of the window into queued input; the window loop
+// passes every event here. Window coordinates are mapped to the screen size of engine::Device.
+void HandleSdlEvent(const SDL_Event& event);
+
+}  // namespace engine

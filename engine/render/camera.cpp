@@ -1,0 +1,102 @@
+#include "engine/render/camera.h"
+
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+
+namespace {
+Vec2 ScreenSize() {
+    const Device& d = Engine::Current().GetDevice();
+    return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
+}
+}  // namespace
+
+Camera* Camera::Main() {
+    Engine* e = Engine::TryCurrent();
+    if (!e) return nullptr;
+    Camera* found = nullptr;
+    e->GetWorld().ForEachObject([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return true;
+        for (Camera* c : o.GetComponents<Camera>())
+            if (c->Enabled()) {
+                found = c;
+                return false;
+            }
+        return true;
+    });
+    return found;
+}
+
+float Camera::Aspect() {
+    Vec2 s = ScreenSize();
+    return s.y > 0 ? s.x / s.y : 1.0f;
+}
+
+Vec2 Camera::ViewSize() const {
+    return {2 * orthographicSize * Aspect(), 2 * orthographicSize};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    Vec2 size = ScreenSize();
+    Vec2 view = ViewSize();
+    Vec3 local{(size.x > 0 ? screen.x / size.x - 0.5f : 0) * view.x,
+               (size.y > 0 ? screen.y / size.y - 0.5f : 0) * view.y, screen.z};
+    const Transform& t = GetTransform();
+    return t.Position() + t.Rotation() * local;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    Vec2 size = ScreenSize();
+    Vec2 view = ViewSize();
+    const Transform& t = GetTransform();
+    Vec3 local = t.Rotation().Inverse() * (world - t.Position());
+    return {(view.x != 0 ? local.x / view.x + 0.5f : 0.5f) * size.x,
+            (view.y != 0 ? local.y / view.y + 0.5f : 0.5f) * size.y, local.z};
+}
+
+Ray Camera::ScreenPointToRay(Vec3 screen) const {
+    return {ScreenToWorldPoint({screen.x, screen.y, nearClip}),
+            (GetTransform().Rotation() * Vec3{0, 0, 1}).Normalized()};
+}
+
+bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error) {
+    Engine* e = Engine::TryCurrent();
+    SceneObject* o = e ? e->GetWorld().FindObject(path) : nullptr;
+    if (!o) {
+        error = "there is no object '" + std::string(path) + "'";
+        return false;
+    }
+    // UI elements are placed in screen pixels already: aim at the middle of their rectangle.
+    if (RootCanvasOf(*o)) {
+        Vec3 corners[4];
+        if (const UIRect* r = o->GetComponent<UIRect>())
+            r->WorldCorners(corners);
+        else
+            corners[0] = corners[2] = o->GetTransform().Position();
+        out = ((corners[0] + corners[2]) * 0.5f).XY();
+        return true;
+    }
+    Camera* camera = Camera::Main();
+    if (!camera) {
+        error = "there is no active camera to aim at '" + std::string(path) + "' through";
+        return false;
+    }
+    out = camera->WorldToScreenPoint(o->GetTransform().Position()).XY();
+    return true;
+}
+
+static TypeRegistration<Camera> cameraType("Camera", [](auto& t) {
+    t.Field("orthographicSize", &Camera::orthographicSize);
+    t.Field("nearClip", &Camera::nearClip);
+    t.Field("farClip", &Camera::farClip);
+    t.Field("background", &Camera::background);
+    t.Op("SetOrthographicSize", &Camera::SetOrthographicSize);
+});
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "engine/render/font.h"
+#include "engine/render/render_context.h"
+#include "engine/render/sdl_painter.h"
+#include "engine/render/sprite.h"
+#include "engine/render/window.h"
+#include "engine/render/world_text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_tree.h"
+
+namespace engine {
+
+Renderer::Renderer(Engine& engine)
+    : engine_(engine), fonts_(std::make_unique<Fonts>(engine.Settings().fontFile)) {
+    // Smooth scaling of pictures drawn at another size than their pixels.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+}
+
+Renderer::~Renderer() {
+    ReleaseTarget();
+}
+
+Renderer* Renderer::Current() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->FindSystem<Renderer>() : nullptr;
+}
+
+void Renderer::ReleaseTarget() {
+    if (ctx_) {
+        if (ctx_->white) SDL_DestroyTexture(ctx_->white);
+        SDL_DestroyRenderer(ctx_->renderer);
+        ctx_.reset();  // textures made for it are dropped, not destroyed twice
+    }
+    if (offscreen_) SDL_FreeSurface(offscreen_);
+    offscreen_ = nullptr;
+    drawnFrame_ = -1;
+}
+
+bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* error) {
+    ReleaseTarget();
+    window_.reset();
+    SDL_Renderer* r =
+        SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    window_ = std::move(window);
+    ctx_ = std::make_shared<RenderContext>(r);
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    engine_.GetDevice().SetScreenSize(w, h);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_->Sdl()), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        engine_.GetDevice().SetScreenDpi(dpi);
+    log::Info(std::string("Drawing with the ") + info.name + " renderer" +
+              (vsync_ ? " (vertical sync)" : ""));
+    return true;
+}
+
+bool Renderer::EnsureTarget() {
+    if (window_) {
+        if (!ctx_) return false;
+        SDL_GetRendererOutputSize(ctx_->renderer, &width_, &height_);
+        return true;
+    }
+    const Device& d = engine_.GetDevice();
+    if (ctx_ && offscreen_ && offscreen_->w == d.ScreenWidth() && offscreen_->h == d.ScreenHeight())
+        return true;
+    ReleaseTarget();
+    if (d.ScreenWidth() <= 0 || d.ScreenHeight() <= 0) return false;
+    offscreen_ =
+        SDL_CreateRGBSurfaceWithFormat(0, d.ScreenWidth(), d.ScreenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
+    if (!r) {
+        log::Error(std::string("Nothing can be drawn: the offscreen picture cannot be made (") +
+                   SDL_GetError() + ")");
+        ReleaseTarget();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    ctx_ = std::make_shared<RenderContext>(r);
+    width_ = offscreen_->w;
+    height_ = offscreen_->h;
+    return true;
+}
+
+std::vector<WorldDrawItem> Renderer::WorldDrawOrder() const {
+    std::vector<WorldDrawItem> items;
+    engine_.GetWorld().ForEachObject([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return true;
+        for (const auto& c : o.Components()) {
+            if (!c->Enabled()) continue;
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
+                if (sr->sprite) items.push_back({sr->sortingOrder, sr});
+            } else if (auto* wt = dynamic_cast<WorldText*>(c.get())) {
+                if (!wt->text.empty()) items.push_back({wt->sortingOrder, wt});
+            }
+        }
+        return true;
+    });
+    std::stable_sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+        return a.sortingOrder < b.sortingOrder;
+    });
+    return items;
+}
+
+static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vector<WorldDrawItem>& items) {
+    for (const WorldDrawItem& item : items) {
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(item.component)) {
+            const Sprite& s = *sr->sprite;
+            Vec2 size = s.Size(), off = s.CenterOffset();
+            Rect2 rect{off.x - size.x * 0.5f, off.y - size.y * 0.5f, size.x, size.y};
+            painter.DrawSprite(&s, rect,
+                               view.worldToScreen * Affine2::FromMatrix(sr->GetTransform().LocalToWorld()),
+                               sr->color, {0, 0, 1, 1}, sr->flipX, sr->flipY);
+        } else if (auto* wt = dynamic_cast<WorldText*>(item.component)) {
+            wt->Paint(painter, view.worldToScreen, view.pixelsPerUnit);
+        }
+    }
+}
+
+void Renderer::RenderFrame() {
+    if (!EnsureTarget()) return;
+    World& world = engine_.GetWorld();
+    SDL_Renderer* r = ctx_->renderer;
+    LayoutCanvases(world);
+    WorldView view = MainWorldView();
+    SDL_SetRenderDrawColor(r, view.background.R8(), view.background.G8(), view.background.B8(), 255);
+    SDL_RenderClear(r);
+    SdlPainter painter(ctx_, *fonts_, height_);
+    if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
+
+    for (Canvas* canvas : CanvasesInDrawOrder(world)) {
+        float scale = canvas->ScaleFactor();
+        VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
+            if (effect.alpha > 0)
+                Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
+        });
+    }
+
+    labels_.Clear();
+    world.ForEachObject([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return true;
+        for (const auto& c : o.Components())
+            if (auto* source = dynamic_cast<LabelSource*>(c.get()); source && c->Enabled())
+                Guard("OnDrawLabels", [&] { source->OnDrawLabels(labels_); });
+        return true;
+    });
+    std::vector<const Label*> order;
+    for (const Label& l : labels_.All()) order.push_back(&l);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Label* a, const Label* b) { return a->depth > b->depth; });
+    if (labelCaches_.size() < order.size()) labelCaches_.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Label& l = *order[i];
+        TextStyle s;
+        s.size = l.fontSize;
+        s.style = l.style;
+        s.alignment = l.alignment;
+        s.wrap = true;
+        painter.DrawText(l.text, s, l.color, l.rect, Affine2{}, 1, labelCaches_[i]);
+    }
+    SDL_RenderFlush(r);  // the frame is in the picture when this returns, not merely queued
+    drawnFrame_ = engine_.GetClock().FrameCount();
+}
+
+void Renderer::Draw() {
+    // Headless frames are drawn when somebody asks for them.
+    if (!window_) return;
+    RenderFrame();
+    if (ctx_) SDL_RenderPresent(ctx_->renderer);
+}
+
+Color Renderer::PixelAt(int x, int y) {
+    if (drawnFrame_ != engine_.GetClock().FrameCount() || window_) RenderFrame();
+    if (!ctx_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    SDL_Rect at{x, height_ - 1 - y, 1, 1};
+    Uint32 p = 0;
+    if (SDL_RenderReadPixels(ctx_->renderer, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0)
+        return Color::Clear();
+    auto ch = [&](int shift) { return static_cast<float>((p >> shift) & 0xFF) / 255.0f; };
+    return {ch(16), ch(8), ch(0), ch(24)};
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    RenderFrame();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!ctx_) return fail("nothing is drawn");
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!shot) return fail(SDL_GetError());
+    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
+        0)
+        return fail(SDL_GetError());
+    // The frame itself is opaque; a window's read-back may leave alpha unset.
+    SDL_SetSurfaceBlendMode(shot.get(), SDL_BLENDMODE_NONE);
+    for (int y = 0; y < shot->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
+        for (int x = 0; x < shot->w; ++x) row[x] |= 0xFF000000u;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) return fail(IMG_GetError());
+    return true;
+}
+
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file) {
+    std::filesystem::path path = file.is_relative() ? engine.Settings().dataDir / file : file;
+    std::string error = "this engine draws nothing";
+    if (Renderer* r = engine.FindSystem<Renderer>(); r && r->SaveScreenshot(path, &error)) {
+        log::Info("Screenshot written to " + path.string());
+        return true;
+    }
+    log::Error("The screenshot " + path.string() + " cannot be written: " + error);
+    return false;
+}
+
+static StandardSystem drawing(900, [](Engine& e) { e.AddSystem(std::make_unique<Renderer>(e)); });
+
+}  // namespace engine

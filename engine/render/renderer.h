@@ -1,0 +1,100 @@
+#pragma once
+// Drawing (order 900, the frame's last phase). A frame is: the main camera's background, the
+// world's sprite renderers and world texts by sorting order and then hierarchy order, the UI
+// canvases over them, and the immediate-mode labels after everything else.
+//
+// In a window the renderer draws every frame into the window and shows it. Headless it draws
+// with SDL's software renderer into an offscreen picture of the device's screen size, so that a
+// screenshot shows what a player would see; it draws when a frame is asked for (a screenshot, a
+// pixel read, RenderFrame) rather than every frame, since nobody looks in between.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/labels.h"
+#include "engine/render/painter.h"
+#include "engine/runtime/engine.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class Component;
+class Fonts;
+class GameWindow;
+struct RenderContext;
+
+// How the world maps to the screen this frame.
+struct WorldView {
+    bool valid = false;         // false without a main camera: the world is not drawn
+    Affine2 worldToScreen;      // world units to screen pixels (y up)
+    float pixelsPerUnit = 100;  // the map's scale
+    Color background = Color::Black();
+};
+// The view of the main camera for the current screen size.
+WorldView MainWorldView();
+
+// Writes a screenshot of the engine's current frame (a relative file below the data folder) and
+// logs where it went, or why it could not be written.
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
+
+// One entry of the world's drawing order.
+struct WorldDrawItem {
+    int32_t sortingOrder = 0;
+    Component* component = nullptr;  // a SpriteRenderer or a WorldText
+};
+
+class Renderer final : public EngineSystem {
+  public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // The current engine's renderer (null when it has none).
+    static Renderer* Current();
+
+    // Draws into this window from now on, with vertical sync where available, and takes it over:
+    // the window goes with the renderer. The device's screen becomes the window's drawable area.
+    // On failure the window is closed and drawing stays offscreen.
+    bool AttachWindow(std::unique_ptr<GameWindow> window, std::string* error = nullptr);
+    bool HasWindow() const { return window_ != nullptr; }
+    GameWindow* Window() const { return window_.get(); }
+    // Whether the window's renderer waits for vertical sync.
+    bool HasVsync() const { return vsync_; }
+
+    // Draws the current state into the frame (without showing it).
+    void RenderFrame();
+    // A pixel of the current frame at a screen point (origin bottom-left); the frame is drawn
+    // first when this frame has not been drawn yet. Transparent black outside the screen.
+    Color PixelAt(int x, int y);
+    // Writes the current frame as a PNG.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The world's drawables in drawing order (active and enabled ones that show something).
+    std::vector<WorldDrawItem> WorldDrawOrder() const;
+
+    Fonts& GetFonts() { return *fonts_; }
+
+    void Draw() override;
+
+  private:
+    bool EnsureTarget();
+    void ReleaseTarget();
+
+    Engine& engine_;
+    std::unique_ptr<Fonts> fonts_;
+    std::shared_ptr<RenderContext> ctx_;
+    std::unique_ptr<GameWindow> window_;
+    SDL_Surface* offscreen_ = nullptr;
+    bool vsync_ = false;
+    int width_ = 0, height_ = 0;
+    int64_t drawnFrame_ = -1;
+    LabelList labels_;
+    std::vector<std::shared_ptr<void>> labelCaches_;
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/render/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
+
+namespace engine {
+
+static bool Set(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string& why) {
+    // SDL would find an offscreen or console video driver on a machine without a screen; a window
+    // there is nobody's to see.
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* w = SDL_CreateWindow("Trinkit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w, 180, 320);
+    return std::unique_ptr<GameWindow>(new GameWindow(w));
+}
+
+GameWindow::~GameWindow() {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GameWindow::DrawableSize(int& width, int& height) const {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+}
+
+std::string ScreenshotName() {
+    std::string stamp = DateTime::LocalNow().ToString();  // "YYYY-MM-DD hh:mm:ss"
+    for (char& c : stamp)
+        if (c == ' ' || c == ':') c = '-';
+    return "screenshot-" + stamp + ".png";
+}
+
+bool GameWindow::HandleEvents(Engine& engine) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int w = 0, h = 0;
+                        DrawableSize(w, h);
+                        engine.GetDevice().SetScreenSize(w, h);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_CLOSE:
+                        closed_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine.SendAppFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        engine.SendAppFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        engine.SendAppPause(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        engine.SendAppPause(false);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) WriteScreenshot(engine, ScreenshotName());
+                break;
+            default:
+                HandleSdlEvent(e);
+                break;
+        }
+    }
+    return !closed_;
+}
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/reflect.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_tree.h"
+
+namespace engine {
+
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+    if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+    float w = std::log2(screen.x / reference.x);
+    float h = std::log2(screen.y / reference.y);
+    return std::exp2(Lerp(w, h, Clamp01(match)));
+}
+
+static Vec2 ScreenSize() {
+    const Device& d = Engine::Current().GetDevice();
+    return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
+}
+
+float Canvas::ScaleFactor() const {
+    return ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+}
+
+Vec2 Canvas::Size() const {
+    return ScreenSize() / ScaleFactor();
+}
+
+UIRect& Canvas::Rect() {
+    if (UIRect* r = GetComponent<UIRect>()) return *r;
+    return Owner().AddComponent<UIRect>();
+}
+
+namespace {
+// The canvases that are switched on, in the order they were, so that the UI is found without
+// walking every object of the world each frame.
+class CanvasRegistry final : public EngineSystem {
+public:
+    std::vector<Canvas*> enabled;
+    std::vector<Canvas*> drawOrder;  // reused by every query
+};
+
+CanvasRegistry* Registry() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->FindSystem<CanvasRegistry>() : nullptr;
+}
+
+StandardSystem canvasRegistry(140, [](Engine& e) { e.AddSystem(std::make_unique<CanvasRegistry>()); });
+}  // namespace
+
+void Canvas::OnCreate() {
+    Layout();
+}
+
+void Canvas::OnEnable() {
+    if (CanvasRegistry* r = Registry()) r->enabled.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    if (CanvasRegistry* r = Registry()) std::erase(r->enabled, this);
+}
+
+bool Canvas::IsRoot() const {
+    for (Transform* p = GetTransform().Parent(); p; p = p->Parent())
+        if (p->Owner().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* RootCanvasOf(const SceneObject& object) {
+    Canvas* found = nullptr;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+        if (auto* c = t->Owner().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+static void SyncTree(Transform& t) {
+    if (!t.Owner().ActiveInHierarchy()) return;
+    if (auto* r = t.Owner().GetComponent<UIRect>()) r->Sync();
+    for (size_t i = 0; i < t.ChildCount(); ++i) SyncTree(*t.GetChild(i));
+}
+
+void Canvas::Layout() {
+    if (!IsRoot()) return;
+    UIRect& r = Rect();  // first: a new rectangle places its object
+    Vec2 screen = ScreenSize();
+    float s = ScaleFactor();
+    Transform& t = GetTransform();
+    Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+    if (!NearlyEqual(t.Position(), centre, 1e-3f)) t.SetPosition(centre);
+    Vec3 scale{s, s, 1};
+    if (!NearlyEqual(t.LocalScale(), scale, 1e-6f)) t.SetLocalScale(scale);
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
+    r.sizeDelta = screen / s;
+    SyncTree(t);
+}
+
+GroupEffect GroupEffectOf(const SceneObject& object) {
+    GroupEffect e;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+        for (const auto& c : t->Owner().Components())
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->Enabled()) e.Apply(*g);
+    return e;
+}
+
+const std::vector<Canvas*>& CanvasesInDrawOrder(const World&) {
+    static const std::vector<Canvas*> none;
+    CanvasRegistry* r = Registry();
+    if (!r) return none;
+    r->drawOrder.clear();
+    for (Canvas* c : r->enabled)
+        if (c->IsRoot()) r->drawOrder.push_back(c);
+    // A stable insertion sort: there are few canvases, and it needs no buffer of its own.
+    auto& v = r->drawOrder;
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j]->sortingOrder < v[j - 1]->sortingOrder; --j) std::swap(v[j], v[j - 1]);
+    return v;
+}
+
+static void VisitBelow(Transform& t, GroupEffect effect,
+                       const std::function<void(UIGraphic&, const GroupEffect&)>& visit) {
+    SceneObject& o = t.Owner();
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components())
+        if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->Enabled()) effect.Apply(*g);
+    for (const auto& c : o.Components())
+        if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->Enabled()) visit(*g, effect);
+    for (size_t i = 0; i < t.ChildCount(); ++i) VisitBelow(*t.GetChild(i), effect, visit);
+}
+
+void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const GroupEffect&)>& visit) {
+    Transform* parent = canvas.GetTransform().Parent();
+    VisitBelow(canvas.GetTransform(), parent ? GroupEffectOf(parent->Owner()) : GroupEffect{}, visit);
+}
+
+void LayoutCanvases(const World& world) {
+    for (Canvas* c : CanvasesInDrawOrder(world)) c->Layout();
+}
+
+static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+});
+
+static TypeRegistration<CanvasGroup> canvasGroupType("CanvasGroup", [](auto& t) {
+    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("interactable", &CanvasGroup::interactable);
+    t.Field("blocksPointer", &CanvasGroup::blocksPointer);
+    t.Op("SetAlpha", &CanvasGroup::SetAlpha);
+    t.Op("SetInteractable", &CanvasGroup::SetInteractable);
+    t.Op("SetBlocksPointer", &CanvasGroup::SetBlocksPointer);
+});
+
+}  // namespace engine

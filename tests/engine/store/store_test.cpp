@@ -1,0 +1,214 @@
+// The key/value store, the record serializer and the lock between processes: what reaches the
+// device, when, in what form, and what happens when it cannot.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "engine/content/files.h"
+#include "engine/content/record_json.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing.h"
+#include "helpers/helper_process.h"
+
+using namespace engine;
+namespace et = engine::testing;
+
+namespace {
+
+struct Record {
+    bool done = false;
+    int32_t level = 0;
+    int32_t hints = 1;
+    bool sound = true;
+    bool operator==(const Record&) const = default;
+};
+static TypeRegistration<Record> recordType("TestRecord", [](auto& t) {
+    t.Field("done", &Record::done);
+    t.Field("level", &Record::level);
+    t.Field("hints", &Record::hints);
+    t.Field("sound", &Record::sound);
+});
+
+TEST(KeyValueStore, ChangesReachTheFileOnlyWhenSaved) {
+    et::TempDir dir;
+    auto file = dir.Path() / "prefs.db";
+    std::string error;
+    {
+        auto s = KeyValueStore::Open(file, &error);
+        ASSERT_TRUE(s) << error;
+        s->Set("a", "1");
+        s->Set("b", "two words\nand a line");
+        EXPECT_TRUE(s->HasKey("a"));
+        ASSERT_TRUE(s->Save());
+        s->Set("a", "changed but not saved");
+        s->Delete("b");
+    }
+    auto s = KeyValueStore::Open(file, &error);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetString("a"), "1");
+    EXPECT_EQ(s->GetString("b"), "two words\nand a line");
+    s->Delete("b");
+    s->Set("c", "3");
+    ASSERT_TRUE(s->Save());
+    s.reset();
+    s = KeyValueStore::Open(file, &error);
+    EXPECT_FALSE(s->HasKey("b"));
+    EXPECT_EQ(s->Entries(), (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"c", "3"}}));
+}
+
+TEST(KeyValueStore, AFileThatIsNotAStoreIsRefusedAndLeftAlone) {
+    et::TempDir dir;
+    auto file = dir.Write("prefs.db", "this is not a database, but somebody's file");
+    std::string error;
+    EXPECT_FALSE(KeyValueStore::Open(file, &error));
+    EXPECT_NE(error.find("prefs.db"), std::string::npos);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "this is not a database, but somebody's file");
+}
+
+// Another process in the middle of a write: the save waits its while, fails, is counted, and keeps
+// the changes for the next save.
+TEST(KeyValueStore, ASaveThatAnotherProcessBlocksFailsAndIsKeptForARetry) {
+    et::TempDir dir;
+    auto file = dir.Path() / "prefs.db";
+    std::string error;
+    auto s = KeyValueStore::Open(file, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->OnDevice());
+    s->Set("a", "1");
+    ASSERT_TRUE(s->Save());
+    LogCapture log;
+    {
+        helpers::HelperProcess holder("hold_store", {file.string()});
+        ASSERT_TRUE(holder.Ready());
+        s->Set("a", "2");
+        EXPECT_FALSE(s->Save());
+        EXPECT_EQ(s->FailedSaves(), 1);
+        EXPECT_TRUE(s->HasUnsavedChanges());
+        EXPECT_TRUE(log.ContainsSubstring("failed: database is locked"));
+    }
+    EXPECT_TRUE(s->Save());
+    EXPECT_EQ(s->FailedSaves(), 1);
+    EXPECT_FALSE(s->HasUnsavedChanges());
+    EXPECT_EQ(KeyValueStore::Open(file, &error)->GetString("a"), "2");
+    EXPECT_FALSE(KeyValueStore().OnDevice());
+}
+
+TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
+    et::TempDir dir;
+    auto file = dir.Path() / "app.lock";
+    std::string detail;
+    {
+        FileLock first;
+        ASSERT_EQ(first.Take(file, detail), FileLock::Outcome::Taken) << detail;
+        EXPECT_TRUE(first.Held());
+        FileLock second;  // another open of the file conflicts as another process's would
+        EXPECT_EQ(second.Take(file, detail), FileLock::Outcome::HeldElsewhere);
+        EXPECT_EQ(detail, std::to_string(getpid()));
+        EXPECT_FALSE(second.Held());
+    }
+    std::string left;
+    ASSERT_TRUE(ReadWholeFile(file, left));
+    EXPECT_EQ(left, "") << "the id goes with the lock";
+    FileLock again;
+    EXPECT_EQ(again.Take(file, detail), FileLock::Outcome::Taken) << "released with its holder";
+    struct Case {
+        std::filesystem::path file;
+        const char* why;
+    } failures[] = {
+        {dir.Path() / "missing" / "app.lock", "No such file or directory"},
+        {dir.Path(), "Is a directory"},
+    };
+    for (const auto& c : failures) {
+        FileLock lock;
+        EXPECT_EQ(lock.Take(c.file, detail), FileLock::Outcome::Failed) << c.file;
+        EXPECT_EQ(detail, c.why);
+    }
+}
+
+TEST(RecordJson, WritesCompactlyInFieldOrder) {
+    Record r{true, 12, 0, false};
+    EXPECT_EQ(RecordToJson(r), R"({"done":true,"level":12,"hints":0,"sound":false})");
+    Record back;
+    ASSERT_TRUE(RecordFromJson(back, RecordToJson(r)).ok);
+    EXPECT_EQ(back, r);
+}
+
+TEST(RecordJson, ReadsAnyOrderIgnoresUnknownAndKeepsDefaultsForMissingOrWrong) {
+    struct Case {
+        const char* text;
+        Record expected;
+        size_t warnings;
+    } cases[] = {
+        {R"({"sound":false,"level":3})", {false, 3, 1, false}, 0},
+        {R"({"level":3,"extra":{"x":1},"done":true})", {true, 3, 1, true}, 0},
+        {R"({"level":"three","hints":2.5,"done":1})", {false, 0, 1, true}, 3},
+        {R"({})", {}, 0},
+    };
+    for (const auto& c : cases) {
+        Record r;
+        RecordReadResult res = RecordFromJson(r, c.text);
+        EXPECT_TRUE(res.ok) << c.text;
+        EXPECT_EQ(r, c.expected) << c.text;
+        EXPECT_EQ(res.warnings.size(), c.warnings) << c.text;
+    }
+    for (const char* bad : {"", "[1,2]", "not json", "\"text\"", "{\"level\":"}) {
+        Record r{true, 5, 5, false};
+        RecordReadResult res = RecordFromJson(r, bad);
+        EXPECT_FALSE(res.ok) << bad;
+        EXPECT_FALSE(res.error.empty());
+        EXPECT_EQ(r, (Record{true, 5, 5, false})) << "nothing is read from " << bad;
+    }
+}
+
+// A process killed at any moment of a save leaves either the old or the new record.
+TEST(KeyValueStore, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
+    et::TempDir dir;
+    auto file = dir.Path() / "prefs.db";
+    std::string helper = std::string(TRINKIT_HELPER_DIR) + "/save_loop";
+    std::mt19937 rng(12345);
+    long long lastSeen = -1;
+    int kills = 0;
+    for (int round = 0; round < 40; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            execl(helper.c_str(), helper.c_str(), file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char first = 0;
+        ASSERT_EQ(read(fds[0], &first, 1), 1);  // the helper has finished its first save
+        usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
+        kill(pid, SIGKILL);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the helper ended on its own: " << status;
+        ++kills;
+        std::string error;
+        auto s = KeyValueStore::Open(file, &error);
+        ASSERT_TRUE(s) << error;
+        auto text = s->Get("GameData");
+        if (!text) continue;  // killed before its first save
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << *text;
+        ASSERT_EQ(j["pad"].get<std::string>(), std::string(4000, 'x'));
+        long long n = j["n"].get<long long>();
+        EXPECT_GE(n, lastSeen);  // never an older record than one already seen
+        lastSeen = n;
+    }
+    EXPECT_EQ(kills, 40);
+    EXPECT_GT(lastSeen, 0);
+}
+
+}  // namespace
