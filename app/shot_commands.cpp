@@ -2,6 +2,7 @@
 // the data folder) and logs where it went.
 #include "app/script.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
 
 namespace app {
 

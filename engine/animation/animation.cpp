@@ -5,10 +5,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 
@@ -95,33 +95,33 @@ const AnimationClip* AnimatorController::FindClip(std::string_view name) const {
 
 class AnimationSystem final : public EngineSystem {
   public:
-    explicit AnimationSystem(Engine& engine) : engine_(engine) {}
+    explicit AnimationSystem(Runtime& runtime) : runtime_(runtime) {}
     static AnimationSystem* Current() {
-        Engine* e = Engine::TryCurrent();
-        return e ? e->FindSystem<AnimationSystem>() : nullptr;
+        Runtime* r = Runtime::TryCurrent();
+        return r ? r->FindSystem<AnimationSystem>() : nullptr;
     }
     void Add(Animator& a) {
         if (std::find(animators_.begin(), animators_.end(), &a) == animators_.end()) animators_.push_back(&a);
     }
     void Remove(Animator& a) { std::erase(animators_, &a); }
     void AfterRoutines() override {
-        const Clock& clock = engine_.GetClock();
+        const Clock& clock = runtime_.GetClock();
         // A copy: an animator's setters may switch animators on or off.
         step_.assign(animators_.begin(), animators_.end());
         for (Animator* a : step_)
             if (std::find(animators_.begin(), animators_.end(), a) != animators_.end())
                 a->Advance(static_cast<float>(clock.Delta()), clock.FrameCount());
     }
-    int64_t Frame() const { return engine_.GetClock().FrameCount(); }
+    int64_t Frame() const { return runtime_.GetClock().FrameCount(); }
 
   private:
-    Engine& engine_;
+    Runtime& runtime_;
     std::vector<Animator*> animators_;
     std::vector<Animator*> step_;
 };
 
 static StandardSystem animationSystem(400,
-                                      [](Engine& e) { e.AddSystem(std::make_unique<AnimationSystem>(e)); });
+                                      [](Runtime& r) { r.AddSystem(std::make_unique<AnimationSystem>(r)); });
 
 // ---- the animator ---------------------------------------------------------------------------
 

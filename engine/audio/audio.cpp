@@ -9,27 +9,27 @@ namespace engine {
 
 // ---- the system -----------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
-    engine.GetResources().RegisterLoader({".wav", ".ogg"}, typeid(AudioClip),
-                                         [](const std::filesystem::path& file, const std::string&,
-                                            const TypeInfo&, ReadContext& ctx) -> std::shared_ptr<Asset> {
-                                             std::string error;
-                                             auto c = AudioClip::FromFile(file.string(), &error);
-                                             if (!c) ctx.Error(error);
-                                             return c;
-                                         });
-    if (!engine.Settings().headless) output_ = MakeMixerOutput();
+AudioSystem::AudioSystem(Runtime& runtime) : runtime_(runtime) {
+    runtime.Get<Resources>().RegisterLoader({".wav", ".ogg"}, typeid(AudioClip),
+                                           [](const std::filesystem::path& file, const std::string&,
+                                              const TypeInfo&, ReadContext& ctx) -> std::shared_ptr<Asset> {
+                                               std::string error;
+                                               auto c = AudioClip::FromFile(file.string(), &error);
+                                               if (!c) ctx.Error(error);
+                                               return c;
+                                           });
+    if (!runtime.Facts().headless) output_ = MakeMixerOutput();
 }
 
 AudioSystem::~AudioSystem() = default;
 
 AudioSystem* AudioSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<AudioSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<AudioSystem>() : nullptr;
 }
 
 double AudioSystem::Now() const {
-    return engine_.GetClock().Realtime();
+    return runtime_.GetClock().Realtime();
 }
 
 void AudioSystem::Record(AudioEvent::Kind kind, const AudioSource& s, const AudioClip* clip, bool loop,
@@ -61,7 +61,7 @@ void AudioSystem::Stop(AudioSource& s) {
     if (output_) output_->Stop(s);
 }
 
-static StandardSystem audioSystem(500, [](Engine& e) { e.AddSystem(std::make_unique<AudioSystem>(e)); });
+static StandardSystem audioSystem(500, [](Runtime& r) { r.AddSystem(std::make_unique<AudioSystem>(r)); });
 
 // ---- the outputs ----------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 
@@ -91,7 +91,7 @@ class AudioSystem final : public EngineSystem {
         virtual void Stop(const AudioSource& source) = 0;
     };
 
-    explicit AudioSystem(Engine& engine);
+    explicit AudioSystem(Runtime& runtime);
     ~AudioSystem() override;
     static AudioSystem* Current();
 
@@ -110,7 +110,7 @@ class AudioSystem final : public EngineSystem {
     void Record(AudioEvent::Kind kind, const AudioSource& s, const AudioClip* clip, bool loop, float volume);
     double Now() const;
 
-    Engine& engine_;
+    Runtime& runtime_;
     std::unique_ptr<Output> output_;
     std::vector<AudioEvent> recorded_;
     bool recording_ = true;

@@ -16,6 +16,8 @@ namespace engine {
 Template::Template() = default;
 Template::~Template() = default;
 
+static TypeRegistration<Template> templateType("Template", nullptr);
+
 namespace {
 
 // Resolves references inside the tree being built.

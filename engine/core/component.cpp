@@ -3,9 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 
@@ -32,11 +32,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (Engine* e = Engine::TryCurrent()) e->GetWorld().Routines().Stop(handle);
+    if (Runtime* r = Runtime::TryCurrent()) r->GetWorld().Routines().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (Engine* e = Engine::TryCurrent()) e->GetWorld().Routines().StopAll(*this);
+    if (Runtime* r = Runtime::TryCurrent()) r->GetWorld().Routines().StopAll(*this);
 }
 
 const TypeInfo* Component::Type() const {

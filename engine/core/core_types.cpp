@@ -1,5 +1,4 @@
 // Registry descriptions of the engine's own object types.
-#include "engine/content/content.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
@@ -20,7 +19,5 @@ static TypeRegistration<Transform> transformType("Transform", [](auto& t) {
     t.Op("SetAsLastSibling", &Transform::SetAsLastSibling);
     t.Op("SetAsFirstSibling", &Transform::SetAsFirstSibling);
 });
-
-static TypeRegistration<Template> templateType("Template", nullptr);
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 
@@ -36,12 +36,12 @@ namespace detail {
 void SuspendOn(Routine::Handle h, const RoutineWait& wait) {
     if (RoutineTask* t = h.promise().task) {
         t->wait = wait;
-        t->wait.frame = Engine::Current().GetClock().FrameCount();
+        t->wait.frame = Runtime::Current().GetClock().FrameCount();
         t->leaf = h;
     }
 }
-double SecondsNow() { return Engine::Current().GetClock().Now(); }
-double RealSecondsNow() { return Engine::Current().GetClock().Realtime(); }
+double SecondsNow() { return Runtime::Current().GetClock().Now(); }
+double RealSecondsNow() { return Runtime::Current().GetClock().Realtime(); }
 }  // namespace detail
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }

@@ -5,7 +5,6 @@
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 

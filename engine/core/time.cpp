@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 
@@ -34,7 +34,7 @@ double Clock::Realtime() const {
 }
 
 namespace Time {
-static Clock& C() { return Engine::Current().GetClock(); }
+static Clock& C() { return Runtime::Current().GetClock(); }
 float Delta() { return static_cast<float>(C().Delta()); }
 float UnscaledDelta() { return static_cast<float>(C().UnscaledDelta()); }
 float Now() { return static_cast<float>(C().Now()); }

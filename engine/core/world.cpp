@@ -5,7 +5,7 @@
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 
@@ -30,7 +30,7 @@ World::World() : persistent_(std::make_unique<Scene>()), routines_(std::make_uni
 
 World::~World() { Shutdown(); }
 
-World& World::Current() { return Engine::Current().GetWorld(); }
+World& World::Current() { return Runtime::Current().GetWorld(); }
 
 Scene& World::AddScene(std::string name) {
     auto s = std::make_unique<Scene>();
@@ -194,7 +194,7 @@ void World::RunUpdates() {
 }
 
 void World::RunRoutines() {
-    Clock& clock = Engine::Current().GetClock();
+    Clock& clock = Runtime::Current().GetClock();
     routines_->ResumeAll(clock.FrameCount(), clock.Now(), clock.Realtime());
 }
 

@@ -76,8 +76,8 @@ HapticsSystem::HapticsSystem(bool headless) {
 HapticsSystem::~HapticsSystem() = default;
 
 HapticsSystem* HapticsSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<HapticsSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<HapticsSystem>() : nullptr;
 }
 
 void HapticsSystem::Play(HapticKind kind) {
@@ -111,8 +111,8 @@ static EnumRegistration<HapticKind> hapticKind("HapticKind", {{"Selection", 0},
                                                               {"SoftImpact", 8},
                                                               {"None", 9}});
 
-static StandardSystem hapticsSystem(510, [](Engine& e) {
-    e.AddSystem(std::make_unique<HapticsSystem>(e.Settings().headless));
+static StandardSystem hapticsSystem(510, [](Runtime& r) {
+    r.AddSystem(std::make_unique<HapticsSystem>(r.Facts().headless));
 });
 
 }  // namespace engine

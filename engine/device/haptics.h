@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/device/device.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 
@@ -133,7 +133,7 @@ class HttpSystem final : public EngineSystem {
     std::vector<Worker> workers_;
 };
 
-static StandardSystem httpSystem(520, [](Engine& e) { e.AddSystem(std::make_unique<HttpSystem>()); });
+static StandardSystem httpSystem(520, [](Runtime& r) { r.AddSystem(std::make_unique<HttpSystem>()); });
 
 const std::string* HttpResponse::Header(std::string_view name) const {
     std::string key = Lower(std::string(name));
@@ -160,9 +160,9 @@ HttpRequest HttpGet(std::string url, double timeoutSeconds) {
     r.state_ = std::make_shared<HttpRequest::State>();
     r.state_->url = std::move(url);
     r.state_->timeout = timeoutSeconds;
-    Engine* e = Engine::TryCurrent();
-    HttpSystem* system = e ? e->FindSystem<HttpSystem>() : nullptr;
-    if (!system || !e->GetDevice().IsNetworkReachable()) {
+    Runtime* runtime = Runtime::TryCurrent();
+    HttpSystem* system = runtime ? runtime->FindSystem<HttpSystem>() : nullptr;
+    if (!system || !runtime->Get<Device>().IsNetworkReachable()) {
         r.state_->response.error = system ? "the network cannot be reached" : "no engine is running";
         r.state_->done = true;
         return r;

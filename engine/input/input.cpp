@@ -7,8 +7,8 @@
 namespace engine {
 
 InputSystem* InputSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<InputSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<InputSystem>() : nullptr;
 }
 
 Touch* InputSystem::FindTouch(int64_t finger) {
@@ -135,6 +135,6 @@ void Push(const InputEvent& event) {
 
 }  // namespace input
 
-static StandardSystem inputSystem(100, [](Engine& e) { e.AddSystem(std::make_unique<InputSystem>()); });
+static StandardSystem inputSystem(100, [](Runtime& r) { r.AddSystem(std::make_unique<InputSystem>()); });
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 
 union SDL_Event;
 

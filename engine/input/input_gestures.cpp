@@ -17,14 +17,14 @@ void PlayTap(Vec2 at, const std::function<bool()>& step) {
 }
 
 void PlayDrag(Vec2 from, Vec2 to, double seconds, const std::function<bool()>& step) {
-    Engine* e = Engine::TryCurrent();
-    if (!e) return;
+    Runtime* r = Runtime::TryCurrent();
+    if (!r) return;
     Queue(InputEvent::Kind::PointerMove, from);
     Queue(InputEvent::Kind::PointerDown, from);
-    const double start = e->GetClock().Realtime();
+    const double start = r->GetClock().Realtime();
     if (!step()) return;
     for (;;) {
-        double elapsed = e->GetClock().Realtime() - start;
+        double elapsed = r->GetClock().Realtime() - start;
         if (elapsed + 1e-9 >= seconds) break;
         auto f = static_cast<float>(elapsed / seconds);
         Queue(InputEvent::Kind::PointerMove, from + (to - from) * f);

@@ -32,10 +32,10 @@ Vec2 FromTouch(float x, float y, const Device& device) {
 }  // namespace
 
 void HandleSdlEvent(const SDL_Event& event) {
-    Engine* engine = Engine::TryCurrent();
+    Runtime* runtime = Runtime::TryCurrent();
     InputSystem* input = InputSystem::Current();
-    if (!engine || !input) return;
-    const Device& device = engine->GetDevice();
+    if (!runtime || !input) return;
+    const Device& device = runtime->Get<Device>();
     using K = InputEvent::Kind;
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:

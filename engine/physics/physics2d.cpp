@@ -48,8 +48,8 @@ Physics2DSystem::~Physics2DSystem() {
 }
 
 Physics2DSystem* Physics2DSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<Physics2DSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<Physics2DSystem>() : nullptr;
 }
 
 void Physics2DSystem::Add(Collider2D& c) {
@@ -207,7 +207,7 @@ bool Physics2DSystem::Overlap(const Collider2D& c, Vec2 point) {
     return false;
 }
 
-static StandardSystem physicsSystem(200, [](Engine& e) { e.AddSystem(std::make_unique<Physics2DSystem>()); });
+static StandardSystem physicsSystem(200, [](Runtime& r) { r.AddSystem(std::make_unique<Physics2DSystem>()); });
 
 // ---- colliders ------------------------------------------------------------------------------
 

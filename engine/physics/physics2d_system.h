@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/runtime.h"
 #include "engine/physics/physics2d.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/render/camera.h"
 
 #include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
-#include "engine/runtime/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
 
@@ -12,16 +12,16 @@ namespace engine {
 
 namespace {
 Vec2 ScreenSize() {
-    const Device& d = Engine::Current().GetDevice();
+    const Device& d = Runtime::Current().Get<Device>();
     return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
 }
 }  // namespace
 
 Camera* Camera::Main() {
-    Engine* e = Engine::TryCurrent();
-    if (!e) return nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    if (!r) return nullptr;
     Camera* found = nullptr;
-    e->GetWorld().ForEachObject([&](SceneObject& o) {
+    r->GetWorld().ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
         for (Camera* c : o.GetComponents<Camera>())
             if (c->Enabled()) {
@@ -66,8 +66,8 @@ Ray Camera::ScreenPointToRay(Vec3 screen) const {
 }
 
 bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error) {
-    Engine* e = Engine::TryCurrent();
-    SceneObject* o = e ? e->GetWorld().FindObject(path) : nullptr;
+    Runtime* runtime = Runtime::TryCurrent();
+    SceneObject* o = runtime ? runtime->GetWorld().FindObject(path) : nullptr;
     if (!o) {
         error = "there is no object '" + std::string(path) + "'";
         return false;

@@ -22,8 +22,8 @@
 
 namespace engine {
 
-Renderer::Renderer(Engine& engine)
-    : engine_(engine), fonts_(std::make_unique<Fonts>(engine.Settings().fontFile)) {
+Renderer::Renderer(Runtime& runtime)
+    : runtime_(runtime), fonts_(std::make_unique<Fonts>(runtime.Facts().fontFile)) {
     // Smooth scaling of pictures drawn at another size than their pixels.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
@@ -33,8 +33,8 @@ Renderer::~Renderer() {
 }
 
 Renderer* Renderer::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<Renderer>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<Renderer>() : nullptr;
 }
 
 void Renderer::ReleaseTarget() {
@@ -66,10 +66,10 @@ bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* err
     ctx_ = std::make_shared<RenderContext>(r);
     int w = 0, h = 0;
     window_->DrawableSize(w, h);
-    engine_.GetDevice().SetScreenSize(w, h);
+    runtime_.Get<Device>().SetScreenSize(w, h);
     float dpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_->Sdl()), &dpi, nullptr, nullptr) == 0 && dpi > 0)
-        engine_.GetDevice().SetScreenDpi(dpi);
+        runtime_.Get<Device>().SetScreenDpi(dpi);
     log::Info(std::string("Drawing with the ") + info.name + " renderer" +
               (vsync_ ? " (vertical sync)" : ""));
     return true;
@@ -81,7 +81,7 @@ bool Renderer::EnsureTarget() {
         SDL_GetRendererOutputSize(ctx_->renderer, &width_, &height_);
         return true;
     }
-    const Device& d = engine_.GetDevice();
+    const Device& d = runtime_.Get<Device>();
     if (ctx_ && offscreen_ && offscreen_->w == d.ScreenWidth() && offscreen_->h == d.ScreenHeight())
         return true;
     ReleaseTarget();
@@ -104,7 +104,7 @@ bool Renderer::EnsureTarget() {
 
 std::vector<WorldDrawItem> Renderer::WorldDrawOrder() const {
     std::vector<WorldDrawItem> items;
-    engine_.GetWorld().ForEachObject([&](SceneObject& o) {
+    runtime_.GetWorld().ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;
@@ -139,7 +139,7 @@ static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vec
 
 void Renderer::RenderFrame() {
     if (!EnsureTarget()) return;
-    World& world = engine_.GetWorld();
+    World& world = runtime_.GetWorld();
     SDL_Renderer* r = ctx_->renderer;
     LayoutCanvases(world);
     WorldView view = MainWorldView();
@@ -179,7 +179,7 @@ void Renderer::RenderFrame() {
         painter.DrawText(l.text, s, l.color, l.rect, Affine2{}, 1, labelCaches_[i]);
     }
     SDL_RenderFlush(r);  // the frame is in the picture when this returns, not merely queued
-    drawnFrame_ = engine_.GetClock().FrameCount();
+    drawnFrame_ = runtime_.GetClock().FrameCount();
 }
 
 void Renderer::Draw() {
@@ -190,7 +190,7 @@ void Renderer::Draw() {
 }
 
 Color Renderer::PixelAt(int x, int y) {
-    if (drawnFrame_ != engine_.GetClock().FrameCount() || window_) RenderFrame();
+    if (drawnFrame_ != runtime_.GetClock().FrameCount() || window_) RenderFrame();
     if (!ctx_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
     SDL_Rect at{x, height_ - 1 - y, 1, 1};
     Uint32 p = 0;
@@ -224,10 +224,10 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
     return true;
 }
 
-bool WriteScreenshot(Engine& engine, const std::filesystem::path& file) {
-    std::filesystem::path path = file.is_relative() ? engine.Settings().dataDir / file : file;
+bool WriteScreenshot(Runtime& runtime, const std::filesystem::path& file) {
+    std::filesystem::path path = file.is_relative() ? runtime.Facts().dataDir / file : file;
     std::string error = "this engine draws nothing";
-    if (Renderer* r = engine.FindSystem<Renderer>(); r && r->SaveScreenshot(path, &error)) {
+    if (Renderer* r = runtime.FindSystem<Renderer>(); r && r->SaveScreenshot(path, &error)) {
         log::Info("Screenshot written to " + path.string());
         return true;
     }
@@ -235,6 +235,6 @@ bool WriteScreenshot(Engine& engine, const std::filesystem::path& file) {
     return false;
 }
 
-static StandardSystem drawing(900, [](Engine& e) { e.AddSystem(std::make_unique<Renderer>(e)); });
+static StandardSystem drawing(900, [](Runtime& r) { r.AddSystem(std::make_unique<Renderer>(r)); });
 
 }  // namespace engine

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/runtime.h"
 #include "engine/render/labels.h"
 #include "engine/render/painter.h"
-#include "engine/runtime/engine.h"
 
 struct SDL_Surface;
 
@@ -39,7 +39,7 @@ WorldView MainWorldView();
 
 // Writes a screenshot of the engine's current frame (a relative file below the data folder) and
 // logs where it went, or why it could not be written.
-bool WriteScreenshot(Engine& engine, const std::filesystem::path& file);
+bool WriteScreenshot(Runtime& runtime, const std::filesystem::path& file);
 
 // One entry of the world's drawing order.
 struct WorldDrawItem {
@@ -49,10 +49,10 @@ struct WorldDrawItem {
 
 class Renderer final : public EngineSystem {
   public:
-    explicit Renderer(Engine& engine);
+    explicit Renderer(Runtime& runtime);
     ~Renderer() override;
 
-    // The current engine's renderer (null when it has none).
+    // The current run's renderer (null when it has none).
     static Renderer* Current();
 
     // Draws into this window from now on, with vertical sync where available, and takes it over:
@@ -85,7 +85,7 @@ class Renderer final : public EngineSystem {
     bool EnsureTarget();
     void ReleaseTarget();
 
-    Engine& engine_;
+    Runtime& runtime_;
     std::unique_ptr<Fonts> fonts_;
     std::shared_ptr<RenderContext> ctx_;
     std::unique_ptr<GameWindow> window_;

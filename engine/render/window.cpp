@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 
+#include "engine/core/runtime.h"
+#include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 
@@ -54,7 +55,7 @@ std::string ScreenshotName() {
     return "screenshot-" + stamp + ".png";
 }
 
-bool GameWindow::HandleEvents(Engine& engine) {
+bool GameWindow::HandleEvents(Runtime& runtime) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -66,30 +67,30 @@ bool GameWindow::HandleEvents(Engine& engine) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int w = 0, h = 0;
                         DrawableSize(w, h);
-                        engine.GetDevice().SetScreenSize(w, h);
+                        runtime.Get<Device>().SetScreenSize(w, h);
                         break;
                     }
                     case SDL_WINDOWEVENT_CLOSE:
                         closed_ = true;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        engine.SendAppFocus(true);
+                        runtime.GetWorld().SendAppFocus(true);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        engine.SendAppFocus(false);
+                        runtime.GetWorld().SendAppFocus(false);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        engine.SendAppPause(true);
+                        runtime.GetWorld().SendAppPause(true);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        engine.SendAppPause(false);
+                        runtime.GetWorld().SendAppPause(false);
                         break;
                     default:
                         break;
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) WriteScreenshot(engine, ScreenshotName());
+                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) WriteScreenshot(runtime, ScreenshotName());
                 break;
             default:
                 HandleSdlEvent(e);

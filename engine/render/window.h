@@ -11,7 +11,7 @@ struct SDL_Window;
 
 namespace engine {
 
-class Engine;
+class Runtime;
 
 class GameWindow {
   public:
@@ -26,8 +26,8 @@ class GameWindow {
     // The drawable area in pixels (larger than the window on a high-density display).
     void DrawableSize(int& width, int& height) const;
 
-    // Hands the pending events to the engine; false once the window has been closed.
-    bool HandleEvents(Engine& engine);
+    // Hands the pending events to the running engine; false once the window has been closed.
+    bool HandleEvents(Runtime& runtime);
 
   private:
     explicit GameWindow(SDL_Window* w) : window_(w) {}

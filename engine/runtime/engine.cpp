@@ -1,9 +1,6 @@
 #include "engine/runtime/engine.h"
 
-#include <algorithm>
-
 #include "engine/content/resources.h"
-#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -14,36 +11,12 @@
 
 namespace engine {
 
-namespace {
-Engine* g_current = nullptr;
-
-std::vector<std::pair<int, StandardSystem::Install>>& StandardList() {
-    static std::vector<std::pair<int, StandardSystem::Install>> list;
-    return list;
-}
-}  // namespace
-
-StandardSystem::StandardSystem(int order, Install install) { StandardList().emplace_back(order, install); }
-
-void StandardSystem::InstallAll(Engine& engine) {
-    auto list = StandardList();
-    std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, install] : list) install(engine);
-}
-
-uint64_t Object::NextId() {
-    static uint64_t next = 0;
-    return ++next;
-}
-
 Engine::Engine(EngineSettings settings)
-    : settings_(std::move(settings)),
-      clock_(Clock::Mode::FixedStep, settings_.fixedStep > 0 ? settings_.fixedStep : 1.0 / 60.0) {
-    previous_ = g_current;
-    g_current = this;
+    : Runtime(settings, Clock(Clock::Mode::FixedStep, settings.fixedStep > 0 ? settings.fixedStep : 1.0 / 60.0)),
+      settings_(std::move(settings)) {
     TypeRegistry::Get();  // built before anything is loaded
-    world_ = std::make_unique<World>();
     resources_ = std::make_unique<Resources>(settings_.contentDirs);
+    Provide(*resources_);
     resources_->RegisterLoader({".svg", ".png"}, typeid(Sprite),
                                [](const std::filesystem::path& file, const std::string&, const TypeInfo&,
                                   ReadContext& ctx) -> std::shared_ptr<Asset> {
@@ -52,63 +25,65 @@ Engine::Engine(EngineSettings settings)
                                    if (!s) ctx.Error(error);
                                    return s;
                                });
-    scenes_ = std::make_unique<SceneManager>(*this);
+    scenes_ = std::make_unique<SceneManager>(GetWorld(), *resources_);
+    Provide(*scenes_);
     device_ = std::make_unique<Device>(settings_.screenWidth, settings_.screenHeight, settings_.screenDpi,
                                        settings_.devRun);
+    Provide(*device_);
     if (settings_.openStore && !settings_.dataDir.empty()) {
         std::string error;
         prefs_ = KeyValueStore::Open(settings_.dataDir / "prefs.db", &error);
         if (!prefs_) log::Error("The saved settings cannot be opened (" + error + "); this run plays without saving");
     }
     if (!prefs_) prefs_ = std::make_unique<KeyValueStore>();
+    Provide(*prefs_);
     StandardSystem::InstallAll(*this);
 }
 
 Engine::~Engine() {
-    world_->Shutdown();  // components may still call into systems while they go
-    systems_.clear();
-    world_.reset();
+    EndWorld();
     scenes_.reset();
     resources_.reset();
     prefs_.reset();
-    g_current = previous_;
 }
 
 Engine& Engine::Current() {
-    if (!g_current) {
+    Engine* e = TryCurrent();
+    if (!e) {
         log::Error("No engine is running");
         std::abort();
     }
-    return *g_current;
+    return *e;
 }
 
-Engine* Engine::TryCurrent() { return g_current; }
+Engine* Engine::TryCurrent() { return dynamic_cast<Engine*>(Runtime::TryCurrent()); }
 
-void Engine::UseWallClock() { clock_ = Clock(Clock::Mode::WallClock); }
+void Engine::UseWallClock() { GetClock() = Clock(Clock::Mode::WallClock); }
 
 void Engine::RunFrame() {
-    clock_.BeginFrame();
-    for (auto& s : systems_) Guard("BeforeUpdate", [&] { s.system->BeforeUpdate(); });
-    world_->RunStarts();
-    world_->RunUpdates();
-    world_->RunRoutines();
-    for (auto& s : systems_) Guard("AfterRoutines", [&] { s.system->AfterRoutines(); });
-    world_->RunLateUpdates();
-    for (auto& s : systems_) Guard("AfterLateUpdate", [&] { s.system->AfterLateUpdate(); });
-    world_->RunEndOfFrameDestruction();
+    GetClock().BeginFrame();
+    World& world = GetWorld();
+    RunSystems<&EngineSystem::BeforeUpdate>("BeforeUpdate");
+    world.RunStarts();
+    world.RunUpdates();
+    world.RunRoutines();
+    RunSystems<&EngineSystem::AfterRoutines>("AfterRoutines");
+    world.RunLateUpdates();
+    RunSystems<&EngineSystem::AfterLateUpdate>("AfterLateUpdate");
+    world.RunEndOfFrameDestruction();
     scenes_->Step();
-    for (auto& s : systems_) Guard("Draw", [&] { s.system->Draw(); });
+    RunSystems<&EngineSystem::Draw>("Draw");
 }
 
-void Engine::SendAppPause(bool paused) { world_->SendAppPause(paused); }
-void Engine::SendAppFocus(bool focused) { world_->SendAppFocus(focused); }
+void Engine::SendAppPause(bool paused) { GetWorld().SendAppPause(paused); }
+void Engine::SendAppFocus(bool focused) { GetWorld().SendAppFocus(focused); }
 
 void Engine::Quit() {
     if (quit_) return;
     quit_ = true;
-    world_->SendAppQuit();
-    for (auto& s : systems_) Guard("OnQuit", [&] { s.system->OnQuit(); });
-    world_->Shutdown();
+    GetWorld().SendAppQuit();
+    RunSystems<&EngineSystem::OnQuit>("OnQuit");
+    GetWorld().Shutdown();
     if (prefs_->HasUnsavedChanges()) prefs_->Save();
 }
 

@@ -4,14 +4,13 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/runtime/engine.h"
 
 namespace engine {
 
 static std::string ScenePath(const std::string& name) { return "scenes/" + name + ".json"; }
 
 bool SceneManager::Exists(const std::string& name) const {
-    return !name.empty() && name.find('/') == std::string::npos && engine_.GetResources().Locate(ScenePath(name));
+    return !name.empty() && name.find('/') == std::string::npos && resources_.Locate(ScenePath(name));
 }
 
 std::shared_ptr<Template> SceneManager::Definition(const std::string& name) const {
@@ -19,7 +18,7 @@ std::shared_ptr<Template> SceneManager::Definition(const std::string& name) cons
         log::Error("There is no scene '" + name + "'");
         return nullptr;
     }
-    auto def = engine_.GetResources().Load<Template>(ScenePath(name));
+    auto def = resources_.Load<Template>(ScenePath(name));
     if (!def || !def->IsScene()) {
         log::Error("The scene '" + name + "' could not be loaded");
         return nullptr;
@@ -61,7 +60,7 @@ void SceneManager::Step() {
 }
 
 void SceneManager::Activate(SceneLoad& load) {
-    World& world = engine_.GetWorld();
+    World& world = world_;
     world.UnloadAllScenes();
     Scene& scene = world.AddScene(load.name_);
     std::vector<const SceneObject*> roots;
@@ -73,7 +72,7 @@ void SceneManager::Activate(SceneLoad& load) {
     sceneLoaded_.Raise(scene);
 }
 
-Scene* SceneManager::ActiveScene() const { return engine_.GetWorld().ActiveScene(); }
+Scene* SceneManager::ActiveScene() const { return world_.ActiveScene(); }
 
 std::string SceneManager::ActiveSceneName() const {
     Scene* s = ActiveScene();

@@ -12,9 +12,10 @@
 
 namespace engine {
 
-class Engine;
+class Resources;
 class Scene;
 class Template;
+class World;
 
 class SceneLoad {
 public:
@@ -35,7 +36,7 @@ private:
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    SceneManager(World& world, Resources& resources) : world_(world), resources_(resources) {}
 
     bool Exists(const std::string& name) const;
     // Starts loading; null (with an error line) when there is no such scene or it is broken.
@@ -56,7 +57,8 @@ private:
     std::shared_ptr<Template> Definition(const std::string& name) const;
     void Activate(SceneLoad& load);
 
-    Engine& engine_;
+    World& world_;
+    Resources& resources_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     Event<Scene&> sceneLoaded_;
 };

@@ -23,11 +23,11 @@ Vec3 Round(Vec3 v) {
 }
 }  // namespace
 
-TweenSystem::TweenSystem(Engine& engine) : engine_(engine), id_(NextSystemId()) {}
+TweenSystem::TweenSystem(Runtime& runtime) : runtime_(runtime), id_(NextSystemId()) {}
 
 TweenSystem* TweenSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<TweenSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<TweenSystem>() : nullptr;
 }
 
 Tween TweenSystem::HandleOf(uint32_t slot) const {
@@ -70,7 +70,7 @@ Tween TweenSystem::Start(Request request) {
     r.get = std::move(request.get);
     r.set = std::move(request.set);
     r.ease = defaultEase_;
-    r.birthFrame = engine_.GetClock().FrameCount();
+    r.birthFrame = runtime_.GetClock().FrameCount();
     running_.push_back(slot);
     ++live_;
     return HandleOf(slot);
@@ -186,7 +186,7 @@ void RunAction(std::deque<Rec>& slots, uint32_t slot, Member member, const char*
 }  // namespace
 
 void TweenSystem::Advance() {
-    const Clock& clock = engine_.GetClock();
+    const Clock& clock = runtime_.GetClock();
     const int64_t frame = clock.FrameCount();
     const double scaled = clock.Delta(), unscaled = clock.UnscaledDelta();
     const size_t count = running_.size();  // tweens started meanwhile wait for the next frame
@@ -249,7 +249,7 @@ void TweenSystem::Restart(uint32_t slot) {
     if (!r.alive) return;
     r.elapsed = 0;
     r.complete = false;
-    r.birthFrame = engine_.GetClock().FrameCount();
+    r.birthFrame = runtime_.GetClock().FrameCount();
     if (r.started && !TargetGone(r)) Apply(slot, Progress(r, 0));
 }
 
@@ -374,6 +374,6 @@ void Tween::Stop(bool complete) {
     if (TweenSystem::Lookup(*this)) TweenSystem::Current()->StopSlot(slot_, complete);
 }
 
-static StandardSystem tweenSystem(300, [](Engine& e) { e.AddSystem(std::make_unique<TweenSystem>(e)); });
+static StandardSystem tweenSystem(300, [](Runtime& r) { r.AddSystem(std::make_unique<TweenSystem>(r)); });
 
 }  // namespace engine

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 #include "engine/tween/tween.h"
 
 namespace engine {
 
 class TweenSystem final : public EngineSystem {
   public:
-    explicit TweenSystem(Engine& engine);
+    explicit TweenSystem(Runtime& runtime);
 
     // The system of the current engine, or null.
     static TweenSystem* Current();
@@ -96,7 +96,7 @@ class TweenSystem final : public EngineSystem {
     void StopSlot(uint32_t slot, bool complete);
     void Compact();
 
-    Engine& engine_;
+    Runtime& runtime_;
     uint64_t id_;
     Ease defaultEase_ = Ease::OutQuad;
     std::deque<Record> slots_;       // stable addresses while new slots are added

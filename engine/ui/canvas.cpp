@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
-#include "engine/runtime/engine.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_rect.h"
@@ -23,7 +23,7 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 static Vec2 ScreenSize() {
-    const Device& d = Engine::Current().GetDevice();
+    const Device& d = Runtime::Current().Get<Device>();
     return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
 }
 
@@ -50,11 +50,11 @@ public:
 };
 
 CanvasRegistry* Registry() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<CanvasRegistry>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<CanvasRegistry>() : nullptr;
 }
 
-StandardSystem canvasRegistry(140, [](Engine& e) { e.AddSystem(std::make_unique<CanvasRegistry>()); });
+StandardSystem canvasRegistry(140, [](Runtime& r) { r.AddSystem(std::make_unique<CanvasRegistry>()); });
 }  // namespace
 
 void Canvas::OnCreate() {

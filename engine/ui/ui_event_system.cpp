@@ -30,13 +30,13 @@ void Deliver(Component& c, const PointerEventData& e) {
 }  // namespace
 
 UIEventSystem* UIEventSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<UIEventSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<UIEventSystem>() : nullptr;
 }
 
 void UIEventSystem::BeforeUpdate() {
-    LayoutCanvases(engine_.GetWorld());
-    const InputSystem* input = engine_.FindSystem<InputSystem>();
+    LayoutCanvases(runtime_.GetWorld());
+    const InputSystem* input = runtime_.FindSystem<InputSystem>();
     if (!input) return;
     PointerSample s;
     s.position = input->PointerPosition();
@@ -48,7 +48,7 @@ void UIEventSystem::BeforeUpdate() {
 
 UIGraphic* UIEventSystem::Raycast(Vec2 p) const {
     UIGraphic* hit = nullptr;
-    for (Canvas* canvas : CanvasesInDrawOrder(engine_.GetWorld())) {
+    for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld())) {
         VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
             if (g.acceptsPointer && effect.blocksPointer && g.HitTest(p)) hit = &g;
         });
@@ -131,6 +131,6 @@ void UIEventSystem::Process(const PointerSample& s) {
     }
 }
 
-static StandardSystem uiEvents(150, [](Engine& e) { e.AddSystem(std::make_unique<UIEventSystem>(e)); });
+static StandardSystem uiEvents(150, [](Runtime& r) { r.AddSystem(std::make_unique<UIEventSystem>(r)); });
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/runtime/engine.h"
+#include "engine/core/runtime.h"
 #include "engine/ui/ui_events.h"
 
 namespace engine {
@@ -34,7 +34,7 @@ struct PointerSample {
 
 class UIEventSystem final : public EngineSystem {
   public:
-    explicit UIEventSystem(Engine& engine) : engine_(engine) {}
+    explicit UIEventSystem(Runtime& runtime) : runtime_(runtime) {}
 
     // The current engine's event system (null when it has none).
     static UIEventSystem* Current();
@@ -60,7 +60,7 @@ class UIEventSystem final : public EngineSystem {
     void Send(SceneObject* target, const PointerEventData& e,
               void (*deliver)(Component&, const PointerEventData&));
 
-    Engine& engine_;
+    Runtime& runtime_;
     Vec2 position_{};
     bool present_ = false;
     bool over_ = false;

@@ -3,8 +3,8 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
-#include "engine/runtime/engine.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -14,9 +14,10 @@ const std::string& FontFile::For(const std::string& contentPath) {
     known_ = true;
     path_ = contentPath;
     file_.clear();
-    Engine* e = Engine::TryCurrent();
-    if (contentPath.empty() || !e) return file_;
-    if (auto file = e->GetResources().Locate(contentPath))
+    Runtime* r = Runtime::TryCurrent();
+    const Resources* resources = r ? r->Find<Resources>() : nullptr;
+    if (contentPath.empty() || !resources) return file_;
+    if (auto file = resources->Locate(contentPath))
         file_ = file->string();
     else
         log::Error("The font '" + contentPath + "' is not in the content; using the default font");
