@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/object_screen_point.h"
 
 namespace app {
 

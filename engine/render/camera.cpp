@@ -5,8 +5,6 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/ui_rect.h"
 
 namespace engine {
 
@@ -63,32 +61,6 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 Ray Camera::ScreenPointToRay(Vec3 screen) const {
     return {ScreenToWorldPoint({screen.x, screen.y, nearClip}),
             (GetTransform().Rotation() * Vec3{0, 0, 1}).Normalized()};
-}
-
-bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error) {
-    Runtime* runtime = Runtime::TryCurrent();
-    SceneObject* o = runtime ? runtime->GetWorld().FindObject(path) : nullptr;
-    if (!o) {
-        error = "there is no object '" + std::string(path) + "'";
-        return false;
-    }
-    // UI elements are placed in screen pixels already: aim at the middle of their rectangle.
-    if (RootCanvasOf(*o)) {
-        Vec3 corners[4];
-        if (const UIRect* r = o->GetComponent<UIRect>())
-            r->WorldCorners(corners);
-        else
-            corners[0] = corners[2] = o->GetTransform().Position();
-        out = ((corners[0] + corners[2]) * 0.5f).XY();
-        return true;
-    }
-    Camera* camera = Camera::Main();
-    if (!camera) {
-        error = "there is no active camera to aim at '" + std::string(path) + "' through";
-        return false;
-    }
-    out = camera->WorldToScreenPoint(o->GetTransform().Position()).XY();
-    return true;
 }
 
 static TypeRegistration<Camera> cameraType("Camera", [](auto& t) {

@@ -5,9 +5,6 @@
 // Screen points are pixels with the origin at the bottom-left corner and y up; their z is the
 // distance in front of the camera (world units along its view axis).
 
-#include <string>
-#include <string_view>
-
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -43,10 +40,5 @@ class Camera : public Component {
     // The ray from the near plane through the screen point, along the view axis.
     Ray ScreenPointToRay(Vec3 screen) const;
 };
-
-// The screen point of a named object (World::FindObject path) seen through the main camera; for
-// a UI element on a canvas, the middle of its rectangle. False with the reason in `error` when
-// there is no such object or (for an object of the world) no main camera.
-bool ObjectScreenPoint(std::string_view path, Vec2& out, std::string& error);
 
 }  // namespace engine

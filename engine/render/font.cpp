@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/content/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 namespace engine {
 
@@ -82,6 +84,21 @@ const FontFace* Fonts::Face(const fs::path& file, int pixelSize, FontStyle style
     auto& slot = faces_[key];
     slot = std::make_unique<FontFace>(f, pixelSize);
     return slot.get();
+}
+
+const std::string& FontFile::For(const std::string& contentPath) {
+    if (known_ && contentPath == path_) return file_;
+    known_ = true;
+    path_ = contentPath;
+    file_.clear();
+    Runtime* r = Runtime::TryCurrent();
+    const Resources* resources = r ? r->Find<Resources>() : nullptr;
+    if (contentPath.empty() || !resources) return file_;
+    if (auto file = resources->Locate(contentPath))
+        file_ = file->string();
+    else
+        log::Error("The font '" + contentPath + "' is not in the content; using the default font");
+    return file_;
 }
 
 }  // namespace engine

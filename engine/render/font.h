@@ -33,6 +33,17 @@ class FontFace final : public TextMeasure {
     int pixelSize_;
 };
 
+// The font file behind a content path ("fonts/title.ttf"), looked up again only when the path
+// changes: empty for the default font, or when the content has no such file (reported).
+class FontFile {
+  public:
+    const std::string& For(const std::string& contentPath);
+
+  private:
+    bool known_ = false;
+    std::string path_, file_;
+};
+
 class Fonts {
   public:
     // `defaultFile` empty: the system font (FindSystemFont).

@@ -10,15 +10,13 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/render/draw_layer.h"
 #include "engine/render/font.h"
 #include "engine/render/render_context.h"
 #include "engine/render/sdl_painter.h"
 #include "engine/render/sprite.h"
 #include "engine/render/window.h"
 #include "engine/render/world_text.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/ui_graphic.h"
-#include "engine/ui/ui_tree.h"
 
 namespace engine {
 
@@ -141,20 +139,14 @@ void Renderer::RenderFrame() {
     if (!EnsureTarget()) return;
     World& world = runtime_.GetWorld();
     SDL_Renderer* r = ctx_->renderer;
-    LayoutCanvases(world);
+    runtime_.CollectSystems(layers_);
+    for (DrawLayer* layer : layers_) layer->PrepareDraw();
     WorldView view = MainWorldView();
     SDL_SetRenderDrawColor(r, view.background.R8(), view.background.G8(), view.background.B8(), 255);
     SDL_RenderClear(r);
     SdlPainter painter(ctx_, *fonts_, height_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
-
-    for (Canvas* canvas : CanvasesInDrawOrder(world)) {
-        float scale = canvas->ScaleFactor();
-        VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
-            if (effect.alpha > 0)
-                Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
-        });
-    }
+    for (DrawLayer* layer : layers_) layer->DrawOver(painter);
 
     labels_.Clear();
     world.ForEachObject([&](SceneObject& o) {

@@ -1,7 +1,8 @@
 #pragma once
 // Drawing (order 900, the frame's last phase). A frame is: the main camera's background, the
-// world's sprite renderers and world texts by sorting order and then hierarchy order, the UI
-// canvases over them, and the immediate-mode labels after everything else.
+// world's sprite renderers and world texts by sorting order and then hierarchy order, the draw
+// layers over them (the UI's canvases, engine/render/draw_layer.h), and the immediate-mode labels
+// after everything else.
 //
 // In a window the renderer draws every frame into the window and shows it. Headless it draws
 // with SDL's software renderer into an offscreen picture of the device's screen size, so that a
@@ -23,6 +24,7 @@ struct SDL_Surface;
 namespace engine {
 
 class Component;
+class DrawLayer;
 class Fonts;
 class GameWindow;
 struct RenderContext;
@@ -93,6 +95,7 @@ class Renderer final : public EngineSystem {
     bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int64_t drawnFrame_ = -1;
+    std::vector<DrawLayer*> layers_;  // reused by every frame
     LabelList labels_;
     std::vector<std::shared_ptr<void>> labelCaches_;
 };

@@ -13,8 +13,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/font.h"
 #include "engine/render/painter.h"
-#include "engine/ui/ui_text.h"
 
 namespace engine {
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/guard.h"
 #include "engine/core/reflect.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/render/draw_layer.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_rect.h"
@@ -42,11 +44,19 @@ UIRect& Canvas::Rect() {
 
 namespace {
 // The canvases that are switched on, in the order they were, so that the UI is found without
-// walking every object of the world each frame.
-class CanvasRegistry final : public EngineSystem {
+// walking every object of the world each frame. The renderer draws them over the world.
+class CanvasRegistry final : public EngineSystem, public DrawLayer {
 public:
+    explicit CanvasRegistry(Runtime& runtime) : runtime_(runtime) {}
+
     std::vector<Canvas*> enabled;
     std::vector<Canvas*> drawOrder;  // reused by every query
+
+    void PrepareDraw() override { LayoutCanvases(runtime_.GetWorld()); }
+    void DrawOver(Painter& painter) override;
+
+private:
+    Runtime& runtime_;
 };
 
 CanvasRegistry* Registry() {
@@ -54,7 +64,7 @@ CanvasRegistry* Registry() {
     return r ? r->FindSystem<CanvasRegistry>() : nullptr;
 }
 
-StandardSystem canvasRegistry(140, [](Runtime& r) { r.AddSystem(std::make_unique<CanvasRegistry>()); });
+StandardSystem canvasRegistry(140, [](Runtime& r) { r.AddSystem(std::make_unique<CanvasRegistry>(r)); });
 }  // namespace
 
 void Canvas::OnCreate() {
@@ -143,6 +153,16 @@ void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const Gr
 
 void LayoutCanvases(const World& world) {
     for (Canvas* c : CanvasesInDrawOrder(world)) c->Layout();
+}
+
+void CanvasRegistry::DrawOver(Painter& painter) {
+    for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld())) {
+        float scale = canvas->ScaleFactor();
+        VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
+            if (effect.alpha > 0)
+                Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
+        });
+    }
 }
 
 static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {

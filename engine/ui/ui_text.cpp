@@ -1,28 +1,10 @@
 #include "engine/ui/ui_text.h"
 
-#include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/reflect.h"
-#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
-
-const std::string& FontFile::For(const std::string& contentPath) {
-    if (known_ && contentPath == path_) return file_;
-    known_ = true;
-    path_ = contentPath;
-    file_.clear();
-    Runtime* r = Runtime::TryCurrent();
-    const Resources* resources = r ? r->Find<Resources>() : nullptr;
-    if (contentPath.empty() || !resources) return file_;
-    if (auto file = resources->Locate(contentPath))
-        file_ = file->string();
-    else
-        log::Error("The font '" + contentPath + "' is not in the content; using the default font");
-    return file_;
-}
 
 TextStyle UIText::Style() const {
     TextStyle s;

@@ -1,7 +1,7 @@
 #pragma once
 // A UI text label: drawn inside its rectangle, wrapped at the rectangle's width when asked, placed
 // by its alignment. The font is a TrueType file from the content (empty: the default font, see
-// EngineSettings::fontFile); the size is in UI units.
+// RunFacts::fontFile); the size is in UI units.
 //
 // Content: { "type": "UIText", "text": "Level 7", "fontSize": 64, "color": [0, 0, 0, 1],
 //            "alignment": "MiddleCenter", "wrap": true, "fontStyle": "Bold", "font": "" }
@@ -9,23 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/font.h"
 #include "engine/render/text_layout.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace engine {
-
-class Fonts;
-
-// The font file behind a content path ("fonts/title.ttf"), looked up again only when the path
-// changes: empty for the default font, or when the content has no such file (reported).
-class FontFile {
-  public:
-    const std::string& For(const std::string& contentPath);
-
-  private:
-    bool known_ = false;
-    std::string path_, file_;
-};
 
 class UIText : public UIGraphic {
   public:

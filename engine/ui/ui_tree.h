@@ -1,7 +1,7 @@
 #pragma once
 // Walking the UI: the root canvases in drawing order and, below one canvas, its graphics in
 // drawing order (depth first, siblings in order) with the canvas groups' combined effect. The
-// renderer draws in this order and the event system hits in the reverse one.
+// UI's draw layer draws in this order and the event system hits in the reverse one.
 
 #include <functional>
 #include <vector>
@@ -15,7 +15,7 @@ class UIGraphic;
 class World;
 
 // Active, enabled root canvases: ascending sorting order, then the order they were switched on
-// (for a loaded scene, its hierarchy order). The list is kept by the engine and reused; it holds
+// (for a loaded scene, its hierarchy order). The list is kept by the UI and reused; it holds
 // until the next call.
 const std::vector<Canvas*>& CanvasesInDrawOrder(const World& world);
 

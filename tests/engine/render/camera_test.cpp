@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/device/device.h"
 #include "engine/testing/testing.h"
+#include "engine/ui/object_screen_point.h"
 
 namespace engine {
 namespace {

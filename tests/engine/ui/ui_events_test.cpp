@@ -7,6 +7,7 @@
 #include "engine/testing/testing_input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/object_screen_point.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_graphic.h"
