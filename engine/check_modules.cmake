@@ -5,9 +5,13 @@
 # Each include that breaks this is named with its file; any one fails the check.
 #
 #   cmake -P engine/check_modules.cmake    (engine/CMakeLists.txt also includes it when configuring)
+#   cmake -DENGINE_DIR=<folder> -P ...      (another tree laid out the same way: the check's own test)
 
 cmake_policy(VERSION 3.25)
 set(_engine_dir "${CMAKE_CURRENT_LIST_DIR}")
+if(DEFINED ENGINE_DIR)
+  set(_engine_dir "${ENGINE_DIR}")
+endif()
 set(_engine_modules "")
 # The project's folders beside the engine, which build on it.
 set(_outside game app tests bench tools fuzz)

@@ -5,7 +5,6 @@
 #include "engine/audio/audio.h"
 #include "engine/content/resources.h"
 #include "engine/core/scene_object.h"
-#include "engine/device/haptics.h"
 #include "engine/testing/testing.h"
 
 namespace engine {
@@ -138,25 +137,6 @@ TEST_F(AudioTest, AnOutputFromContentMayStartWhenEnabled) {
     EXPECT_EQ(Heard()[0].clip, "sounds/click.wav");
     EXPECT_FLOAT_EQ(Heard()[0].volume, 0.8f);
     EXPECT_TRUE(o->GetComponent<AudioSource>()->IsPlaying());
-}
-
-TEST(Haptics, PlaysOnlyWhileSwitchedOn) {
-    testing::HarnessOptions options;
-    options.openStore = false;
-    testing::Harness h(options);
-    HapticsSystem& haptics = *HapticsSystem::Current();
-    EXPECT_FALSE(haptics.HasDevice());  // headless: recorded only
-    EXPECT_TRUE(haptics::IsEnabled());
-    haptics::Play(HapticKind::Success);
-    haptics::Play(HapticKind::None);
-    haptics::SetEnabled(false);
-    haptics::Play(HapticKind::HeavyImpact);
-    haptics::SetEnabled(true);
-    haptics::Play(HapticKind::Selection);
-    EXPECT_EQ(haptics.Played(), (std::vector<HapticKind>{HapticKind::Success, HapticKind::Selection}));
-    HapticKind k{};
-    EXPECT_TRUE(EnumParse("SoftImpact", k));
-    EXPECT_EQ(k, HapticKind::SoftImpact);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/content/resources.h"
+#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_layer.h"
+#include "engine/render/painter.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/world_text.h"
@@ -228,6 +235,32 @@ TEST(WorldDrawing, WorldTextIsDrawnAroundItsPositionAmongTheSprites) {
     label->GetComponent<engine::WorldText>()->SetSortingOrder(-1);
     f.h.Step();
     EXPECT_EQ(countDark({-0.8f, -0.3f}, {0.8f, 0.3f}), 0);
+}
+
+// A module above the renderer that draws over the world, as the UI does.
+class Overlay final : public engine::EngineSystem, public engine::DrawLayer {
+  public:
+    std::vector<std::string> calls;
+    engine::Rect2 rect;  // screen pixels
+    void PrepareDraw() override { calls.push_back("prepare"); }
+    void DrawOver(engine::Painter& painter) override {
+        calls.push_back("draw");
+        painter.DrawSprite(nullptr, rect, engine::Affine2{}, kBlue);
+    }
+};
+
+TEST(WorldDrawing, DrawLayersArePreparedFirstAndDrawnOverTheWorld) {
+    WorldFixture f;
+    f.Sprite("Red", "sprites/red.svg", {0, 0});  // 96 pixels square around the screen centre (270, 480)
+    Overlay& overlay = f.h.GetEngine().AddSystem(std::make_unique<Overlay>());
+    overlay.rect = {260, 460, 20, 20};
+    f.h.Step();
+    EXPECT_TRUE(overlay.calls.empty());  // headless: nothing is drawn until a frame is asked for
+    engine::Renderer& r = *engine::Renderer::Current();
+    EXPECT_TRUE(Near(r.PixelAt(270, 470), kBlue));
+    EXPECT_TRUE(Near(r.PixelAt(300, 500), kRed));
+    EXPECT_TRUE(Near(r.PixelAt(10, 10), kGrey));
+    EXPECT_EQ(overlay.calls, (std::vector<std::string>{"prepare", "draw"}));  // one frame, drawn once
 }
 
 TEST(WorldDrawing, AScreenshotIsAPngOfWhatIsShown) {

@@ -1,0 +1,5 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/hidden.h"
+#include "engine/ui/panel.h"

@@ -1,0 +1,5 @@
+#pragma once
+#include <engine/core/base.h>
+
+#include "engine/render/draw.h"
+#include "engine/scene/scene_manager.h"
