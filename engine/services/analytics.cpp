@@ -1,0 +1,208 @@
+#include "engine/services/analytics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/services/event_store.h"
+#include "engine/services/scheduler.h"
+
+namespace engine::services {
+
+namespace {
+
+bool IsName(const std::string& s) {
+    if (s.empty() || s.size() > 40 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+}  // namespace
+
+AnalyticsService::AnalyticsService(ServiceContext& context) : ctx_(context) {}
+
+Task<DependencyStatus> AnalyticsService::CheckAndFixDependenciesAsync() {
+    TaskSource<DependencyStatus> source(ctx_.executors);
+    if (!ctx_.scheduler.RequireMainThread("CheckAndFixDependenciesAsync")) return source.GetTask();
+    const AnalyticsSettings& s = ctx_.settings.analytics;
+    DependencyStatus status = s.dependencyStatus;
+    std::weak_ptr<Executors> executors = ctx_.executors;
+    // The answer is timed in frame time and given on the worker thread.
+    ctx_.scheduler.After(s.dependencyDelay, [executors, source, status]() mutable {
+        if (auto e = executors.lock()) e->worker.Post([source, status]() mutable { source.SetResult(status); });
+    });
+    return source.GetTask();
+}
+
+AnalyticsApp& AnalyticsService::DefaultInstance() {
+    std::call_once(appOnce_, [this] { appMade_.store(true, std::memory_order_release); });
+    return app_;
+}
+
+bool AnalyticsService::Accepts(const std::string& what, const std::string& name) const {
+    if (!appMade_.load(std::memory_order_acquire)) {
+        log::Warning("Analytics: " + what + " '" + name + "' came before the default app instance was made; it is dropped");
+        return false;
+    }
+    if (!IsName(name)) {
+        log::Warning("Analytics: '" + name + "' is not a valid " + what +
+                     " name (1 to 40 letters, digits or '_', starting with a letter); it is dropped");
+        return false;
+    }
+    return true;
+}
+
+void AnalyticsService::LogEvent(const std::string& name) { LogEvent(name, std::vector<Parameter>{}); }
+
+void AnalyticsService::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
+    if (!Accepts("event", name)) return;
+    auto json = nlohmann::ordered_json::object();
+    for (const auto& p : parameters) {
+        if (!IsName(p.name)) {
+            log::Warning("Analytics: event '" + name + "' has a parameter '" + p.name +
+                         "' whose name is not valid; the parameter is dropped");
+            continue;
+        }
+        if (const auto* text = std::get_if<std::string>(&p.value)) json[p.name] = *text;
+        else json[p.name] = std::get<double>(p.value);
+    }
+    ctx_.events.Record("analytics", name, std::move(json));
+}
+
+void AnalyticsService::LogEvent(const std::string& name, const std::string& parameter, const std::string& value) {
+    LogEvent(name, {Parameter(parameter, value)});
+}
+
+void AnalyticsService::LogEvent(const std::string& name, const std::string& parameter, double value) {
+    LogEvent(name, {Parameter(parameter, value)});
+}
+
+void AnalyticsService::SetUserProperty(const std::string& name, const std::string& value) {
+    if (!Accepts("user property", name)) return;
+    ctx_.events.Record("user-property", name, {{"value", value}});
+}
+
+// ---- remote configuration ---------------------------------------------------------------------
+
+const char* LastFetchStatusName(LastFetchStatus status) {
+    switch (status) {
+        case LastFetchStatus::Success: return "Success";
+        case LastFetchStatus::Failure: return "Failure";
+        case LastFetchStatus::Pending: return "Pending";
+    }
+    return "Pending";
+}
+
+int64_t ConfigValue::LongValue() const {
+    int64_t whole = 0;
+    const char* end = text_.data() + text_.size();
+    auto [ptr, ec] = std::from_chars(text_.data(), end, whole);
+    if (ec == std::errc() && ptr == end) return whole;
+    double d = DoubleValue();
+    if (std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
+    return 0;
+}
+
+double ConfigValue::DoubleValue() const {
+    double d = 0;
+    const char* end = text_.data() + text_.size();
+    auto [ptr, ec] = std::from_chars(text_.data(), end, d);
+    return ec == std::errc() && ptr == end ? d : 0;
+}
+
+bool ConfigValue::BooleanValue() const {
+    std::string t = text_;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return t == "true" || t == "1" || t == "yes" || t == "y" || t == "on" || t == "t";
+}
+
+RemoteConfigService::RemoteConfigService(ServiceContext& context) : ctx_(context) { ResetDraws(); }
+
+void RemoteConfigService::ResetDraws() { draws_ = Draws(ctx_.settings.remoteConfig.seed); }
+
+Task<> RemoteConfigService::FetchAsync(std::chrono::duration<double> cacheExpiration) {
+    TaskSource<> source(ctx_.executors);
+    // The fetch is timed by the frame clock, which lives on the main thread.
+    if (auto e = ctx_.executors.lock())
+        e->mainThread.Post([this, cacheExpiration, source] { StartFetch(cacheExpiration, source); });
+    return source.GetTask();
+}
+
+void RemoteConfigService::StartFetch(std::chrono::duration<double> cacheExpiration, TaskSource<> done) {
+    bool running;
+    {
+        std::lock_guard lock(mutex_);
+        running = !waiting_.empty();
+        bool fresh = everFetched_ && info_.lastFetchStatus == LastFetchStatus::Success &&
+                     ctx_.scheduler.Now() - lastSuccessAt_ < cacheExpiration.count();
+        if (fresh && !running) {
+            done.SetResult();  // the cached values serve
+            return;
+        }
+        waiting_.push_back(done);
+        if (!running) info_.lastFetchStatus = LastFetchStatus::Pending;
+    }
+    if (!running) ctx_.scheduler.After(ctx_.settings.remoteConfig.fetchLatency, [this] { FinishFetch(); });
+}
+
+void RemoteConfigService::FinishFetch() {
+    const RemoteConfigSettings& s = ctx_.settings.remoteConfig;
+    bool failed = draws_.NextFailure(s.fetchFailure) == Failure::Yes;
+    std::vector<TaskSource<>> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        waiting.swap(waiting_);
+        if (failed) {
+            info_.lastFetchStatus = LastFetchStatus::Failure;
+        } else {
+            info_.lastFetchStatus = LastFetchStatus::Success;
+            info_.fetchTime = ctx_.device.LocalNow();
+            fetched_ = s.values;
+            fetchedNew_ = true;
+            everFetched_ = true;
+            lastSuccessAt_ = ctx_.scheduler.Now();
+        }
+    }
+    for (auto& w : waiting) {
+        if (failed) w.SetError("The fetch failed: the configuration service could not be reached");
+        else w.SetResult();
+    }
+}
+
+ConfigInfo RemoteConfigService::Info() const {
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+Task<bool> RemoteConfigService::ActivateAsync() {
+    TaskSource<bool> source(ctx_.executors);
+    if (auto e = ctx_.executors.lock())
+        e->mainThread.Post([this, source]() mutable {
+            bool activated;
+            {
+                std::lock_guard lock(mutex_);
+                activated = fetchedNew_;
+                if (fetchedNew_) active_ = fetched_;
+                fetchedNew_ = false;
+            }
+            source.SetResult(activated);
+        });
+    return source.GetTask();
+}
+
+ConfigValue RemoteConfigService::GetValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [k, v] : active_)
+        if (k == key) return ConfigValue(v, ValueSource::RemoteValue);
+    return ConfigValue({}, ValueSource::StaticValue);
+}
+
+std::vector<std::string> RemoteConfigService::Keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : active_) keys.push_back(k);
+    return keys;
+}
+
+}  // namespace engine::services

@@ -1,0 +1,43 @@
+#pragma once
+// What every service is given: the clock and frame boundary, the screen, the events database, the
+// device facts, where task continuations run, and the settings in force.
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/services/settings.h"
+
+namespace engine {
+class Device;
+}
+
+namespace engine::services {
+
+class Scheduler;
+class AdScreen;
+class EventStore;
+struct Executors;
+
+struct ServiceContext {
+    Scheduler& scheduler;
+    AdScreen& screen;
+    EventStore& events;
+    Device& device;
+    std::weak_ptr<Executors> executors;
+    const ServiceSettings& settings;
+};
+
+// The draws of one ad format (or one service): its generator and how many of each outcome have
+// been drawn, so that a list of outcomes is consumed in order.
+struct Draws {
+    explicit Draws(int64_t seed = 1) : rng(static_cast<std::mt19937::result_type>(seed)) {}
+    std::mt19937 rng;
+    size_t fill = 0, failure = 0, grant = 0;
+
+    Fill NextFill(const FillOutcomes& o) { return o.Draw(rng, fill); }
+    Failure NextFailure(const FailureOutcomes& o) { return o.Draw(rng, failure); }
+    Grant NextGrant(const GrantOutcomes& o) { return o.Draw(rng, grant); }
+};
+
+}  // namespace engine::services

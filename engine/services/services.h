@@ -1,0 +1,86 @@
+#pragma once
+// The local services of the platform: ad mediation, app-open ads, analytics, remote
+// configuration and attribution, run in the engine with real state, timing and storage.
+//
+// One ServicesSystem per engine, installed with the engine's standard systems. It reads its
+// behaviour from content/services.json (an overlay --content folder's copy wins), keeps the
+// events in <data-dir>/events.db, and at the start of every frame (the frame boundary) runs what
+// has become due: ads that have loaded, notifications, main-thread continuations of tasks.
+//
+//   auto* services = engine::services::ServicesSystem::Current();
+//   services->Mediation().LoadInterstitial(unit);
+//
+// Everything is called on the main thread, except where a service says otherwise (analytics
+// events, remote configuration, tasks). Nothing the services do runs off the main thread except
+// the plain continuations of tasks (ContinueWith), which run on the services' worker thread.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/services/ad_screen.h"
+#include "engine/services/analytics.h"
+#include "engine/services/app_open.h"
+#include "engine/services/attribution.h"
+#include "engine/services/event_store.h"
+#include "engine/services/mediation.h"
+#include "engine/services/scheduler.h"
+#include "engine/services/settings.h"
+#include "engine/services/task.h"
+
+namespace engine::services {
+
+class ServicesSystem final : public EngineSystem {
+public:
+    explicit ServicesSystem(Engine& engine);
+    ~ServicesSystem() override;
+    // The running engine's services, or null without an engine.
+    static ServicesSystem* Current();
+
+    MediationService& Mediation() { return *mediation_; }
+    AppOpenAdService& AppOpenAds() { return *appOpen_; }
+    AppStateNotifier& AppState() { return *appState_; }
+    AnalyticsService& Analytics() { return *analytics_; }
+    RemoteConfigService& RemoteConfig() { return *remoteConfig_; }
+    AttributionService& Attribution() { return *attribution_; }
+    AdRevenueConnector& AdRevenue() { return *adRevenue_; }
+    AdScreen& Screen() { return screen_; }
+    EventStore& Events() { return events_; }
+    Scheduler& GetScheduler() { return scheduler_; }
+    // Where task continuations run (the main-thread queue and the worker thread).
+    const std::shared_ptr<Executors>& GetExecutors() const { return executors_; }
+
+    const ServiceSettings& Settings() const { return settings_; }
+    // Replaces the settings; draws of outcomes start again from their seeds.
+    void UseSettings(ServiceSettings settings);
+    // Reads the settings from a file (--services FILE). Problems go to the log; false when there
+    // were errors (what could be read is used all the same).
+    bool LoadSettings(const std::filesystem::path& file);
+
+    // The frame boundary: time moves on, due work runs, main-thread continuations run.
+    void BeforeUpdate() override;
+    // The frame's events go to the writer.
+    void Draw() override;
+    void OnQuit() override;
+
+private:
+    void Shutdown();
+
+    Engine& engine_;
+    ServiceSettings settings_;
+    std::shared_ptr<Executors> executors_ = std::make_shared<Executors>();
+    Scheduler scheduler_;
+    AdScreen screen_;
+    EventStore events_;
+    ServiceContext context_;
+    std::unique_ptr<MediationService> mediation_;
+    std::unique_ptr<AppOpenAdService> appOpen_;
+    std::unique_ptr<AppStateNotifier> appState_;
+    std::unique_ptr<AnalyticsService> analytics_;
+    std::unique_ptr<RemoteConfigService> remoteConfig_;
+    std::unique_ptr<AttributionService> attribution_;
+    std::unique_ptr<AdRevenueConnector> adRevenue_;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine::services
