@@ -22,6 +22,7 @@
 #include "engine/services/analytics.h"
 #include "engine/services/app_open.h"
 #include "engine/services/attribution.h"
+#include "engine/services/build_settings.h"
 #include "engine/services/event_store.h"
 #include "engine/services/mediation.h"
 #include "engine/services/scheduler.h"
