@@ -42,11 +42,12 @@ AnalyticsApp& AnalyticsService::DefaultInstance() {
 
 bool AnalyticsService::Accepts(const std::string& what, const std::string& name) const {
     if (!appMade_.load(std::memory_order_acquire)) {
-        log::Warning("Analytics: " + what + " '" + name + "' came before the default app instance was made; it is dropped");
+        log::Warning("Analytics: " + what + " '" + ctx_.events.Redacted(name) +
+                     "' came before the default app instance was made; it is dropped");
         return false;
     }
     if (!IsName(name)) {
-        log::Warning("Analytics: '" + name + "' is not a valid " + what +
+        log::Warning("Analytics: '" + ctx_.events.Redacted(name) + "' is not a valid " + what +
                      " name (1 to 40 letters, digits or '_', starting with a letter); it is dropped");
         return false;
     }
@@ -60,8 +61,8 @@ void AnalyticsService::LogEvent(const std::string& name, const std::vector<Param
     auto json = nlohmann::ordered_json::object();
     for (const auto& p : parameters) {
         if (!IsName(p.name)) {
-            log::Warning("Analytics: event '" + name + "' has a parameter '" + p.name +
-                         "' whose name is not valid; the parameter is dropped");
+            log::Warning("Analytics: event '" + ctx_.events.Redacted(name) + "' has a parameter '" +
+                         ctx_.events.Redacted(p.name) + "' whose name is not valid; the parameter is dropped");
             continue;
         }
         if (const auto* text = std::get_if<std::string>(&p.value)) json[p.name] = *text;

@@ -271,6 +271,12 @@ void EventStore::AddSecret(std::string value, std::string label) {
     secrets_.insert(at, {std::move(value), std::move(label)});
 }
 
+std::string EventStore::Redacted(std::string text) const {
+    std::lock_guard lock(mutex_);
+    Redact(text, secrets_);
+    return text;
+}
+
 int64_t EventStore::Run() const {
     std::lock_guard lock(mutex_);
     return run_;

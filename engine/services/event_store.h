@@ -49,6 +49,8 @@ public:
 
     // A text that must never be stored, and the label stored in its place.
     void AddSecret(std::string value, std::string label);
+    // The text with every secret replaced by its label (for log lines that quote a caller's text).
+    std::string Redacted(std::string text) const;
 
     const std::filesystem::path& File() const { return file_; }
     // This run's number, once the writer has opened the database (0 before, and when it cannot).

@@ -152,6 +152,18 @@ TEST_F(Flow, TheGamesUseOfEveryServiceKeepsItsSecrets) {
     EXPECT_TRUE(labelled);
 }
 
+// A caller's text that the log quotes is shown without the secrets in it.
+TEST_F(Flow, LogLinesThatQuoteACallerHideTheSecrets) {
+    const std::string& unit = es::BuildSettings::Get().rewardedAdUnitId;
+    Services().Analytics().LogEvent("early_" + unit);
+    Services().Analytics().DefaultInstance();
+    Services().Analytics().LogEvent("bad-" + unit);
+    Services().Analytics().LogEvent("ok", {{"bad-" + unit, "x"}});
+    EXPECT_EQ(H().Log().Count(engine::LogLevel::Warning), 3);
+    EXPECT_FALSE(H().Log().ContainsSubstring(unit));
+    EXPECT_TRUE(H().Log().ContainsSubstring("bad-[rewarded ad unit]"));
+}
+
 // Calls from another thread are refused with an error, and touch nothing.
 TEST_F(Flow, MainThreadCallsFromAnotherThreadAreRefused) {
     StartMediation();
