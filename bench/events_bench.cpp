@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/services/services.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 using namespace engine;
 

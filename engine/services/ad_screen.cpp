@@ -1,6 +1,6 @@
 #include "engine/services/ad_screen.h"
 
-#include "engine/guard.h"
+#include "engine/core/guard.h"
 #include "engine/services/scheduler.h"
 
 namespace engine::services {

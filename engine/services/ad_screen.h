@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/painter.h"
+#include "engine/core/math.h"
+#include "engine/render/painter.h"
 
 namespace engine::services {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"
 

@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/device.h"
+#include "engine/device/device.h"
 #include "engine/services/service_context.h"
 #include "engine/services/task.h"
 

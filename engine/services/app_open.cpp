@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/event_store.h"

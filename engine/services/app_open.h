@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/event.h"
+#include "engine/core/event.h"
 #include "engine/services/service_context.h"
 
 namespace engine::services {

@@ -1,6 +1,6 @@
 #include "engine/services/attribution.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace engine::services {
 

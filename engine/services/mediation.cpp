@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/device.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/event.h"
-#include "engine/math.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/service_context.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/guard.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace engine::services {
 

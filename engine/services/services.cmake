@@ -1,13 +1,10 @@
-# The local services: their sources, and the build settings (the mediation SDK key, the ad unit
-# ids, the attribution developer key and app id) turned into constants. TRINKIT_BUILD_SETTINGS
-# names another file, such as a release's own kept outside the repository.
+# The local services' build settings (the mediation SDK key, the ad unit ids, the attribution
+# developer key and app id) turned into constants; the sources come with the engine's own.
+# TRINKIT_BUILD_SETTINGS names another file, such as a release's own kept outside the repository.
 set(TRINKIT_BUILD_SETTINGS "${PROJECT_SOURCE_DIR}/settings/build.json" CACHE FILEPATH
     "The JSON file of the services' build settings")
 
-file(GLOB TRINKIT_SERVICES_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-target_sources(trinkit_engine PRIVATE ${TRINKIT_SERVICES_SOURCES})
-target_include_directories(trinkit_engine PUBLIC ${PROJECT_SOURCE_DIR}
-                                          PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/services)
+target_include_directories(trinkit_engine PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/services)
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TRINKIT_BUILD_SETTINGS})
 file(READ ${TRINKIT_BUILD_SETTINGS} build_settings_json)

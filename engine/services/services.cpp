@@ -1,8 +1,8 @@
 #include "engine/services/services.h"
 
-#include "engine/device.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/services/build_settings.h"
 
 namespace engine::services {
@@ -10,22 +10,22 @@ namespace engine::services {
 namespace {
 
 // After the network watch (520): the services' boundary runs once input and the device are read.
-StandardSystem install(530, [](Engine& e) { e.AddSystem(std::make_unique<ServicesSystem>(e)); });
+StandardSystem install(530, [](Runtime& r) { r.AddSystem(std::make_unique<ServicesSystem>(r)); });
 
-std::filesystem::path EventsFile(const Engine& e) {
-    const auto& dir = e.Settings().dataDir;
+std::filesystem::path EventsFile(const Runtime& r) {
+    const auto& dir = r.Facts().dataDir;
     return dir.empty() ? std::filesystem::path() : dir / "events.db";
 }
 
 }  // namespace
 
-ServicesSystem::ServicesSystem(Engine& engine)
-    : engine_(engine),
-      scheduler_(engine.GetClock()),
+ServicesSystem::ServicesSystem(Runtime& runtime)
+    : runtime_(runtime),
+      scheduler_(runtime.GetClock()),
       screen_(scheduler_),
-      events_(EventsFile(engine)),
-      context_{scheduler_, screen_, events_, engine.GetDevice(), executors_, settings_} {
-    if (auto file = engine.GetResources().Locate("services.json")) settings_ = LoadServiceSettings(*file, "services.json");
+      events_(EventsFile(runtime)),
+      context_{scheduler_, screen_, events_, runtime.Get<Device>(), executors_, settings_} {
+    if (auto file = runtime.Get<Resources>().Locate("services.json")) settings_ = LoadServiceSettings(*file, "services.json");
     for (const auto& [value, label] : BuildSettings::Get().Secrets()) events_.AddSecret(value, label);
     for (const auto& problem : BuildSettings::Get().Problems()) log::Error("Build settings: " + problem);
     mediation_ = std::make_unique<MediationService>(context_);
@@ -40,8 +40,8 @@ ServicesSystem::ServicesSystem(Engine& engine)
 ServicesSystem::~ServicesSystem() { Shutdown(); }
 
 ServicesSystem* ServicesSystem::Current() {
-    Engine* e = Engine::TryCurrent();
-    return e ? e->FindSystem<ServicesSystem>() : nullptr;
+    Runtime* r = Runtime::TryCurrent();
+    return r ? r->FindSystem<ServicesSystem>() : nullptr;
 }
 
 void ServicesSystem::UseSettings(ServiceSettings settings) {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/engine.h"
+#include "engine/core/runtime.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/analytics.h"
 #include "engine/services/app_open.h"
@@ -33,7 +33,7 @@ namespace engine::services {
 
 class ServicesSystem final : public EngineSystem {
 public:
-    explicit ServicesSystem(Engine& engine);
+    explicit ServicesSystem(Runtime& runtime);
     ~ServicesSystem() override;
     // The running engine's services, or null without an engine.
     static ServicesSystem* Current();
@@ -67,7 +67,7 @@ public:
 private:
     void Shutdown();
 
-    Engine& engine_;
+    Runtime& runtime_;
     ServiceSettings settings_;
     std::shared_ptr<Executors> executors_ = std::make_shared<Executors>();
     Scheduler scheduler_;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/files.h"
-#include "engine/reflect.h"
+#include "engine/content/files.h"
+#include "engine/core/reflect.h"
 
 namespace engine::services {
 

@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/codecs.h"
-#include "engine/math.h"
+#include "engine/core/asset.h"
+#include "engine/core/codecs.h"
+#include "engine/core/math.h"
 
 namespace engine::services {
 

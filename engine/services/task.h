@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/guard.h"
+#include "engine/core/guard.h"
 
 namespace engine::services {
 

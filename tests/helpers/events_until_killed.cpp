@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "engine/services/services.h"
 
 int main(int argc, char** argv) {

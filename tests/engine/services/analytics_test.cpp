@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "engine/device.h"
+#include "engine/device/device.h"
 #include "services_fixture.h"
 
 namespace services_test {

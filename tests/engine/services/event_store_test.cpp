@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "engine/kv_store.h"
+#include "engine/store/kv_store.h"
 #include "services_fixture.h"
 
 namespace services_test {

@@ -2,7 +2,7 @@
 // screen's full-screen ad and views, and the consent flow.
 #include <gtest/gtest.h>
 
-#include "engine/device.h"
+#include "engine/device/device.h"
 #include "services_fixture.h"
 
 namespace services_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/services/services.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace services_test {
 
