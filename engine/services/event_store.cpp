@@ -1,12 +1,11 @@
 #include "engine/services/event_store.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "engine/core/log.h"
+#include "engine/store/sqlite.h"
 
 namespace engine::services {
 
@@ -14,41 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const { return stmt_ != nullptr; }
-    void Bind(int index, std::string_view text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-    int Step() { return sqlite3_step(stmt_); }
-    void Reset() { sqlite3_reset(stmt_); }
-    std::string Text(int column) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, column);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-    }
-    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Runs SQL without results; the database's message when it fails.
-std::string Run(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
-    std::string why = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return why;
-}
+using sqlite::Exec;
+using sqlite::Statement;
 
 constexpr const char* kSelectColumns = "SELECT id, time, run, service, name, parameters FROM events";
 
@@ -134,7 +100,7 @@ public:
 
     // Writes the rows in one transaction; the database's message when it fails (nothing written).
     std::string Write(const std::vector<Row>& rows, int64_t run) {
-        if (std::string why = Run(db_, "BEGIN"); !why.empty()) return why;
+        if (std::string why = Exec(db_, "BEGIN"); !why.empty()) return why;
         Statement insert(db_, "INSERT INTO events(time, run, service, name, parameters) VALUES (?, ?, ?, ?, ?)");
         std::string why;
         if (!insert) why = sqlite3_errmsg(db_);
@@ -148,8 +114,8 @@ public:
             if (insert.Step() != SQLITE_DONE) why = sqlite3_errmsg(db_);
             insert.Reset();
         }
-        if (why.empty()) why = Run(db_, "COMMIT");
-        if (!why.empty()) Run(db_, "ROLLBACK");
+        if (why.empty()) why = Exec(db_, "COMMIT");
+        if (!why.empty()) Exec(db_, "ROLLBACK");
         return why;
     }
 
@@ -169,7 +135,7 @@ private:
         sqlite3_busy_timeout(db_, 5000);
         // Write-ahead logging: a commit is one append to the log, and a committed batch survives
         // the process being killed (the operating system still holds the written pages).
-        if (std::string why = Run(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !why.empty()) return why;
+        if (std::string why = Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !why.empty()) return why;
         {
             Statement check(db_, "PRAGMA quick_check");
             if (!check) return sqlite3_errmsg(db_);
@@ -177,13 +143,13 @@ private:
             if (step != SQLITE_ROW) return sqlite3_errmsg(db_);
             if (std::string verdict = check.Text(0); verdict != "ok") return verdict;
         }
-        if (std::string why = Run(db_,
-                                  "CREATE TABLE IF NOT EXISTS runs(run INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "started TEXT NOT NULL);"
-                                  "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "time TEXT NOT NULL, run INTEGER NOT NULL, service TEXT NOT NULL, "
-                                  "name TEXT NOT NULL, parameters TEXT NOT NULL);"
-                                  "CREATE INDEX IF NOT EXISTS events_by_run ON events(run);");
+        if (std::string why = Exec(db_,
+                                   "CREATE TABLE IF NOT EXISTS runs(run INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "started TEXT NOT NULL);"
+                                   "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "time TEXT NOT NULL, run INTEGER NOT NULL, service TEXT NOT NULL, "
+                                   "name TEXT NOT NULL, parameters TEXT NOT NULL);"
+                                   "CREATE INDEX IF NOT EXISTS events_by_run ON events(run);");
             !why.empty())
             return why;
         // A file of another shape (a table of the same name with other columns) counts as damaged.

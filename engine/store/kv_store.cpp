@@ -1,40 +1,19 @@
 #include "engine/store/kv_store.h"
 
-#include <sqlite3.h>
-
 #include "engine/core/log.h"
+#include "engine/store/sqlite.h"
 
 namespace engine {
 
 namespace {
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return ok_; }
-    sqlite3_stmt* get() const { return stmt_; }
-    bool Bind(int index, const std::string& text) {
-        return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    int Step() { return sqlite3_step(stmt_); }
-    void Reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
+using sqlite::Statement;
 
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    bool ok_ = false;
-};
-
+// Runs SQL that returns no rows; false, with the database's message in `error`, when it fails.
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-    if (error) *error = msg ? msg : sqlite3_errmsg(db);
-    sqlite3_free(msg);
+    std::string why = sqlite::Exec(db, sql);
+    if (why.empty()) return true;
+    if (error) *error = why;
     return false;
 }
 
@@ -70,19 +49,12 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     store->file_ = file;
     store->db_ = db;
     Statement read(db, "SELECT key, value FROM prefs");
-    if (!read.ok()) {
+    if (!read) {
         if (error) *error = file.string() + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
     int step;
-    while ((step = read.Step()) == SQLITE_ROW) {
-        auto text = [&](int col) {
-            const unsigned char* t = sqlite3_column_text(read.get(), col);
-            return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(read.get(), col)))
-                     : std::string();
-        };
-        store->values_[text(0)] = text(1);
-    }
+    while ((step = read.Step()) == SQLITE_ROW) store->values_[read.Text(0)] = read.Text(1);
     if (step != SQLITE_DONE) {
         if (error) *error = file.string() + ": " + sqlite3_errmsg(db);
         return nullptr;
@@ -139,7 +111,7 @@ bool KeyValueStore::Save() {
     if (clearAll_) ok = Exec(db_, "DELETE FROM prefs", &error);
     Statement put(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     Statement del(db_, "DELETE FROM prefs WHERE key = ?1");
-    ok = ok && put.ok() && del.ok();
+    ok = ok && put && del;
     for (auto it = changed_.begin(); ok && it != changed_.end(); ++it) {
         auto v = values_.find(*it);
         Statement& s = v != values_.end() ? put : del;
