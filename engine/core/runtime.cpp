@@ -48,6 +48,11 @@ Runtime& Runtime::Current() {
 
 Runtime* Runtime::TryCurrent() { return g_current; }
 
+void Runtime::SendAppPause(bool paused) {
+    world_->SendAppPause(paused);
+    for (auto& s : systems_) Guard("OnAppPause", [&] { s.system->OnAppPause(paused); });
+}
+
 void Runtime::EndWorld() {
     world_->Shutdown();
     systems_.clear();

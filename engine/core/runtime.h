@@ -40,6 +40,8 @@ public:
     virtual void AfterLateUpdate() {}
     virtual void Draw() {}
     virtual void OnQuit() {}
+    // The app went to the background (paused) or came back, after the world's components heard it.
+    virtual void OnAppPause(bool /*paused*/) {}
 };
 
 // Systems that every engine installs when it starts, in ascending order. Each module adds its
@@ -88,6 +90,10 @@ public:
         for (const auto& e : systems_)
             if (auto* i = dynamic_cast<I*>(e.system.get())) out.push_back(i);
     }
+    // The app is paused (sent to the background) or resumed: the world's active components are
+    // told, then the systems.
+    void SendAppPause(bool paused);
+
     // One step of every system, in order; each is guarded, so that one that throws is logged and
     // the others still run:  RunSystems<&EngineSystem::BeforeUpdate>("BeforeUpdate").
     template <void (EngineSystem::*Step)()>

@@ -1,8 +1,11 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
+#include "engine/input/pointer_capture.h"
 
 namespace engine {
 
@@ -31,8 +34,63 @@ void InputSystem::PrimaryUp(Vec2 at) {
     released_ = true;
 }
 
+PointerCapture* InputSystem::CaptureAt(Vec2 at) const {
+    for (PointerCapture* c : captures_)
+        if (c->TakesPress(at)) return c;
+    return nullptr;
+}
+
+bool InputSystem::Capture(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    auto finger = std::find_if(capturedFingers_.begin(), capturedFingers_.end(),
+                               [&](const CapturedFinger& f) { return f.finger == e.finger; });
+    bool taking = mouseCapture_ != nullptr ||
+                  std::any_of(capturedFingers_.begin(), capturedFingers_.end(),
+                              [](const CapturedFinger& f) { return f.capture != nullptr; });
+    switch (e.kind) {
+        case K::PointerDown: {
+            if (held_ || mouseCapture_) return false;
+            PointerCapture* c = CaptureAt(e.position);
+            if (!c) return false;
+            mouseCapture_ = c;
+            Guard("captured press", [&] { c->CapturedPress(e.position); });
+            return true;
+        }
+        case K::PointerMove:
+            return mouseCapture_ != nullptr;  // the game's pointer stays where the press left it
+        case K::PointerUp: {
+            if (!mouseCapture_) return false;
+            PointerCapture* c = std::exchange(mouseCapture_, nullptr);
+            Guard("captured release", [&] { c->CapturedRelease(e.position, false); });
+            return true;
+        }
+        case K::TouchDown: {
+            if (finger != capturedFingers_.end() || FindTouch(e.finger)) return false;
+            PointerCapture* c = CaptureAt(e.position);
+            if (!c) return false;
+            capturedFingers_.push_back({e.finger, taking ? nullptr : c});
+            if (!taking) Guard("captured press", [&] { c->CapturedPress(e.position); });
+            return true;
+        }
+        case K::TouchMove:
+            return finger != capturedFingers_.end();
+        case K::TouchUp:
+        case K::TouchCancel: {
+            if (finger == capturedFingers_.end()) return false;
+            PointerCapture* c = finger->capture;
+            capturedFingers_.erase(finger);
+            if (c) Guard("captured release", [&] { c->CapturedRelease(e.position, e.kind == K::TouchCancel); });
+            return true;
+        }
+        case K::Scroll:
+            return CaptureAt(position_) != nullptr;  // the wheel over an ad scrolls nothing below
+    }
+    return false;
+}
+
 bool InputSystem::Apply(const InputEvent& e) {
     using K = InputEvent::Kind;
+    if (Capture(e)) return e.kind != K::PointerMove && e.kind != K::TouchMove && e.kind != K::Scroll;
     switch (e.kind) {
         case K::PointerDown:
             if (held_) return false;
@@ -92,6 +150,7 @@ void InputSystem::BeforeUpdate() {
         t.phase = TouchPhase::Stationary;
         t.delta = {};
     }
+    runtime_.CollectSystems(captures_);
     size_t used = 0;
     while (used < queue_.size())
         if (Apply(queue_[used++])) break;
@@ -135,6 +194,6 @@ void Push(const InputEvent& event) {
 
 }  // namespace input
 
-static StandardSystem inputSystem(100, [](Runtime& r) { r.AddSystem(std::make_unique<InputSystem>()); });
+static StandardSystem inputSystem(100, [](Runtime& r) { r.AddSystem(std::make_unique<InputSystem>(r)); });
 
 }  // namespace engine

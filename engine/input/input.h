@@ -7,7 +7,8 @@
 // the input script. Each frame, before the updates, it takes queued events in order up to and
 // including the first one that presses or releases something, so that a press and a release
 // queued together are seen in two frames and never lost. The first touch also drives the
-// primary pointer, as a finger on a phone does.
+// primary pointer, as a finger on a phone does. A press that a system over the game takes
+// (engine/input/pointer_capture.h) goes to that system instead, until its release.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@
 union SDL_Event;
 
 namespace engine {
+
+class PointerCapture;
 
 enum class TouchPhase : int32_t { Began, Moved, Stationary, Ended, Canceled };
 
@@ -48,6 +51,7 @@ struct InputEvent {
 
 class InputSystem final : public EngineSystem {
   public:
+    explicit InputSystem(Runtime& runtime) : runtime_(runtime) {}
     static InputSystem* Current();
 
     void BeforeUpdate() override;
@@ -65,10 +69,25 @@ class InputSystem final : public EngineSystem {
   private:
     // Applies one event; true when it pressed or released something.
     bool Apply(const InputEvent& e);
+    // Hands the event to a capture when it belongs to a taken press, or is a press that one
+    // takes; true when it did.
+    bool Capture(const InputEvent& e);
+    PointerCapture* CaptureAt(Vec2 at) const;
     Touch* FindTouch(int64_t finger);
     void PrimaryDown(Vec2 at);
     void PrimaryUp(Vec2 at);
 
+    // A finger that a capture took; `capture` is null for a finger that landed while another
+    // taken press was still down (it is held back from the game and tells nobody).
+    struct CapturedFinger {
+        int64_t finger;
+        PointerCapture* capture;
+    };
+
+    Runtime& runtime_;
+    std::vector<PointerCapture*> captures_;  // this frame's, in system order
+    PointerCapture* mouseCapture_ = nullptr;  // took the mouse button that is down
+    std::vector<CapturedFinger> capturedFingers_;
     std::vector<InputEvent> queue_;
     std::vector<Touch> touches_;
     bool pressed_ = false, released_ = false, held_ = false;

@@ -80,10 +80,10 @@ bool GameWindow::HandleEvents(Runtime& runtime) {
                         runtime.GetWorld().SendAppFocus(false);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        runtime.GetWorld().SendAppPause(true);
+                        runtime.SendAppPause(true);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        runtime.GetWorld().SendAppPause(false);
+                        runtime.SendAppPause(false);
                         break;
                     default:
                         break;

@@ -75,7 +75,6 @@ void Engine::RunFrame() {
     RunSystems<&EngineSystem::Draw>("Draw");
 }
 
-void Engine::SendAppPause(bool paused) { GetWorld().SendAppPause(paused); }
 void Engine::SendAppFocus(bool focused) { GetWorld().SendAppFocus(focused); }
 
 void Engine::Quit() {

@@ -58,7 +58,7 @@ public:
 
     // Runs one frame (see the order above).
     void RunFrame();
-    void SendAppPause(bool paused);
+    // Pausing and resuming is the run context's SendAppPause: the world's components and the systems hear it.
     void SendAppFocus(bool focused);
     // The app quits: quit notifications, systems' OnQuit, the store written, everything destroyed.
     void Quit();

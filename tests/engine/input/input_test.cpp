@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/device/device.h"
+#include "engine/input/pointer_capture.h"
 #include "engine/render/camera.h"
 #include "engine/testing/testing.h"
 #include "engine/testing/testing_input.h"
@@ -215,6 +216,92 @@ TEST_F(InputTest, DragMovesThePointerEveryFrameUntilItsTimeIsUp) {
     }
     EXPECT_TRUE(probe.frames.back().released);
     EXPECT_EQ(probe.frames.back().position, Vec2(100, 50));
+}
+
+
+// A system over the game that takes presses inside its area, as the ads on screen do.
+struct AreaCapture : EngineSystem, PointerCapture {
+    std::vector<std::string> heard;
+    // The square from (100, 100) to (300, 300).
+    bool TakesPress(Vec2 p) const override { return p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 300; }
+    void CapturedPress(Vec2 p) override { heard.push_back("press " + Where(p)); }
+    void CapturedRelease(Vec2 p, bool canceled) override {
+        heard.push_back((canceled ? "cancel " : "release ") + Where(p));
+    }
+    static std::string Where(Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+    }
+};
+
+class CaptureTest : public InputTest {
+  protected:
+    AreaCapture& capture = h.GetEngine().AddSystem(std::make_unique<AreaCapture>());
+    bool GameSawAnyPress() const {
+        for (const Seen& s : probe.frames)
+            if (s.pressed || s.released || s.held || !s.touches.empty()) return true;
+        return false;
+    }
+};
+
+TEST_F(CaptureTest, APressOnTheCaptureAndAllUntilItsReleaseNeverReachTheGame) {
+    using K = InputEvent::Kind;
+    Queue(K::PointerMove, {50, 50});
+    h.Step();
+    Queue(K::PointerDown, {150, 150});
+    h.Step();
+    Queue(K::PointerMove, {400, 400});  // dragged off the area: still the capture's
+    h.Step();
+    Queue(K::PointerUp, {400, 400});
+    h.Step();
+    EXPECT_FALSE(GameSawAnyPress());
+    EXPECT_EQ(probe.Last().position, Vec2(50, 50));  // the game's pointer stayed where it was
+    EXPECT_EQ(capture.heard, (std::vector<std::string>{"press 150,150", "release 400,400"}));
+
+    // A press beside the area is the game's, and so is its release over the area.
+    capture.heard.clear();
+    testing::Press(h, {50, 50});
+    EXPECT_TRUE(probe.Last().pressed);
+    testing::Release(h, {150, 150});
+    EXPECT_TRUE(probe.Last().released);
+    EXPECT_TRUE(capture.heard.empty());
+
+    // The wheel scrolls nothing below the area; beside it, the game.
+    Queue(K::PointerMove, {150, 150});
+    InputEvent wheel{K::Scroll};
+    wheel.scroll = 3;
+    input::Push(wheel);
+    h.Step();
+    EXPECT_EQ(probe.Last().scroll, 0);
+    Queue(K::PointerMove, {50, 50});
+    input::Push(wheel);
+    h.Step();
+    EXPECT_EQ(probe.Last().scroll, 3);
+}
+
+TEST_F(CaptureTest, FingersOnTheCaptureAreNoTouchesAndOnlyTheFirstOneActs) {
+    using K = InputEvent::Kind;
+    Queue(K::TouchDown, {150, 150}, 1);
+    h.Step();
+    Queue(K::TouchDown, {160, 160}, 2);  // a second finger while the first is down: held back, silent
+    h.Step();
+    Queue(K::TouchMove, {170, 170}, 1);
+    Queue(K::TouchUp, {170, 170}, 2);
+    h.Step();
+    Queue(K::TouchCancel, {170, 170}, 1);
+    h.Step();
+    EXPECT_FALSE(GameSawAnyPress());
+    EXPECT_EQ(capture.heard, (std::vector<std::string>{"press 150,150", "cancel 170,170"}));
+
+    // A finger beside the area is the game's touch while another rests on the area.
+    capture.heard.clear();
+    Queue(K::TouchDown, {150, 150}, 3);
+    Queue(K::TouchDown, {50, 50}, 4);
+    h.Step();
+    h.Step();
+    ASSERT_EQ(probe.Last().touches.size(), 1u);
+    EXPECT_EQ(probe.Last().touches[0].fingerId, 4);
+    EXPECT_TRUE(probe.Last().held);
+    EXPECT_EQ(capture.heard, (std::vector<std::string>{"press 150,150"}));
 }
 
 }  // namespace
