@@ -15,6 +15,16 @@ const char* AdFormatLabel(AdFormat format) {
     return "INTER";
 }
 
+const char* AdFormatWords(AdFormat format) {
+    switch (format) {
+        case AdFormat::Interstitial: return "interstitial";
+        case AdFormat::Rewarded: return "rewarded";
+        case AdFormat::Banner: return "banner";
+        case AdFormat::MRec: return "medium rectangle";
+    }
+    return "ad";
+}
+
 std::optional<FullScreenAd> AdScreen::FullScreen() const {
     if (!shown_) return std::nullopt;
     FullScreenAd ad = shown_->ad;
@@ -49,10 +59,11 @@ bool AdScreen::ClickView(AdFormat format) {
 }
 
 uint64_t AdScreen::Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration,
-                           Presenter p) {
+                           Presenter p, std::string reward) {
     if (shown_) return 0;
     uint64_t id = nextId_++;
-    shown_ = Shown{id, FullScreenAd{kind, std::move(network), 0, closeAfter, duration}, scheduler_.Now(), std::move(p)};
+    shown_ = Shown{id, FullScreenAd{kind, std::move(network), 0, closeAfter, duration, std::move(reward)},
+                   scheduler_.Now(), std::move(p)};
     return id;
 }
 

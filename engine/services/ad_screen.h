@@ -22,6 +22,8 @@ class Scheduler;
 enum class AdFormat : int32_t { Interstitial, Rewarded, Banner, MRec };
 // The format's label in ad information: "INTER", "REWARDED", "BANNER", "MREC".
 const char* AdFormatLabel(AdFormat format);
+// The format in words, for people: "interstitial", "rewarded", "banner", "medium rectangle".
+const char* AdFormatWords(AdFormat format);
 
 enum class FullScreenAdKind : int32_t { Interstitial, Rewarded, AppOpen };
 
@@ -31,6 +33,7 @@ struct FullScreenAd {
     double shownFor = 0;    // seconds on screen
     double closeAfter = 0;  // the close button shows from then
     double duration = 0;    // it closes by itself then
+    std::string reward;     // what a rewarded ad pays, as the player reads it ("1 hint")
     bool CloseButtonShown() const { return shownFor >= closeAfter; }
     // Seconds left before the close button (a rewarded ad's countdown to its reward).
     double Countdown() const { return closeAfter > shownFor ? closeAfter - shownFor : 0; }
@@ -42,6 +45,7 @@ struct AdViewOnScreen {
     Rect2 creative;  // the ad inside the frame
     Color background = Color::Clear();
     bool filled = false;  // an ad has loaded into the view (otherwise only the background shows)
+    std::string network;  // of the ad in the view
 };
 
 // The views of the mediation service, as the screen shows them.
@@ -74,7 +78,8 @@ public:
         std::function<void()> closed;
     };
     // Puts a full-screen ad up; 0 when another is up already.
-    uint64_t Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration, Presenter p);
+    uint64_t Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration, Presenter p,
+                     std::string reward = {});
     bool IsPresenting() const { return shown_.has_value(); }
     bool IsShowing(uint64_t id) const { return shown_ && shown_->id == id; }
     void SetViewSource(AdViewSource* source) { views_ = source; }

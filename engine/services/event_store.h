@@ -31,6 +31,9 @@
 
 namespace engine::services {
 
+// The database's name in the data folder.
+inline constexpr const char* kEventsFileName = "events.db";
+
 class EventStore {
 public:
     // The database file; an empty path keeps no events (a run without a data folder).

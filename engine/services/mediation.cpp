@@ -13,16 +13,6 @@ namespace engine::services {
 
 namespace {
 
-const char* FormatWords(AdFormat format) {
-    switch (format) {
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
-        case AdFormat::Banner: return "banner";
-        case AdFormat::MRec: return "medium rectangle";
-    }
-    return "ad";
-}
-
 bool IsFullScreen(AdFormat format) { return format == AdFormat::Interstitial || format == AdFormat::Rewarded; }
 
 ErrorInfo FillError(Fill fill) {
@@ -114,13 +104,13 @@ bool MediationService::CheckUnit(const std::string& adUnit, AdFormat format, con
         log::Error(std::string("Mediation: ") + call + ": the ad unit id is not 16 lowercase hexadecimal digits");
         return false;
     }
-    ctx_.events.AddSecret(adUnit, std::string(FormatWords(format)) + " ad unit");
+    ctx_.events.AddSecret(adUnit, std::string(AdFormatWords(format)) + " ad unit");
     if (auto it = fullScreen_.find(adUnit); it != fullScreen_.end() && it->second.format != format) {
-        log::Error(std::string("Mediation: ") + call + ": the ad unit is a " + FormatWords(it->second.format) + " unit");
+        log::Error(std::string("Mediation: ") + call + ": the ad unit is a " + AdFormatWords(it->second.format) + " unit");
         return false;
     }
     if (auto it = views_.find(adUnit); it != views_.end() && it->second.format != format) {
-        log::Error(std::string("Mediation: ") + call + ": the ad unit is a " + FormatWords(it->second.format) + " unit");
+        log::Error(std::string("Mediation: ") + call + ": the ad unit is a " + AdFormatWords(it->second.format) + " unit");
         return false;
     }
     return true;
@@ -251,7 +241,12 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
         ctx_.scheduler.Soon([&events, adUnit, info] { events.hidden.Raise(adUnit, info); });
     };
     FullScreenAdKind kind = format == AdFormat::Rewarded ? FullScreenAdKind::Rewarded : FullScreenAdKind::Interstitial;
-    uint64_t id = ctx_.screen.Present(kind, s.network, s.closeAfter, s.duration, std::move(presenter));
+    std::string reward;
+    if (format == AdFormat::Rewarded) {
+        const RewardedAdSettings& r = ctx_.settings.mediation.rewarded;
+        reward = std::to_string(r.rewardAmount) + " " + r.rewardLabel;
+    }
+    uint64_t id = ctx_.screen.Present(kind, s.network, s.closeAfter, s.duration, std::move(presenter), std::move(reward));
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {
         events.displayed.Raise(adUnit, info);
@@ -309,7 +304,7 @@ MediationService::ViewUnit* MediationService::FindView(const std::string& adUnit
     if (!Ready(call) || !CheckUnit(adUnit, format, call)) return nullptr;
     auto it = views_.find(adUnit);
     if (it == views_.end()) {
-        log::Error(std::string("Mediation: ") + call + ": no " + FormatWords(format) + " was created for the ad unit");
+        log::Error(std::string("Mediation: ") + call + ": no " + AdFormatWords(format) + " was created for the ad unit");
         return nullptr;
     }
     return &it->second;
@@ -319,7 +314,7 @@ void MediationService::CreateView(const std::string& adUnit, AdFormat format, Ad
     const char* call = format == AdFormat::MRec ? "CreateMRec" : "CreateBanner";
     if (!Ready(call) || !CheckUnit(adUnit, format, call)) return;
     if (views_.count(adUnit)) {
-        log::Warning(std::string("Mediation: ") + call + ": the " + FormatWords(format) + " exists already");
+        log::Warning(std::string("Mediation: ") + call + ": the " + AdFormatWords(format) + " exists already");
         return;
     }
     ViewUnit& v = views_[adUnit];
@@ -451,6 +446,7 @@ std::vector<AdViewOnScreen> MediationService::VisibleViews() const {
             if (strip) s.frame = Rect2::FromTopLeft(0, top, screenW, size.y, screenH);
             s.background = v.background;
             s.filled = v.filled;
+            s.network = ViewSettings(v.format).network;
             out.push_back(s);
         }
     }

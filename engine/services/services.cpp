@@ -14,14 +14,13 @@ StandardSystem install(530, [](Runtime& r) { r.AddSystem(std::make_unique<Servic
 
 std::filesystem::path EventsFile(const Runtime& r) {
     const auto& dir = r.Facts().dataDir;
-    return dir.empty() ? std::filesystem::path() : dir / "events.db";
+    return dir.empty() ? std::filesystem::path() : dir / kEventsFileName;
 }
 
 }  // namespace
 
 ServicesSystem::ServicesSystem(Runtime& runtime)
-    : runtime_(runtime),
-      scheduler_(runtime.GetClock()),
+    : scheduler_(runtime.GetClock()),
       screen_(scheduler_),
       events_(EventsFile(runtime)),
       context_{scheduler_, screen_, events_, runtime.Get<Device>(), executors_, settings_} {
@@ -35,6 +34,7 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
     remoteConfig_ = std::make_unique<RemoteConfigService>(context_);
     attribution_ = std::make_unique<AttributionService>(context_);
     adRevenue_ = std::make_unique<AdRevenueConnector>(context_);
+    overlay_ = std::make_unique<AdOverlay>(screen_, *mediation_, runtime.Get<Device>());
 }
 
 ServicesSystem::~ServicesSystem() { Shutdown(); }

@@ -7,6 +7,11 @@
 // events in <data-dir>/events.db, and at the start of every frame (the frame boundary) runs what
 // has become due: ads that have loaded, notifications, main-thread continuations of tasks.
 //
+// It is also a draw layer and a pointer capture: the ads on screen, the mediation debugger and
+// the consent dialog are drawn over everything (the UI included, as its system comes later), and
+// a press on any of them is theirs, never the game's (AdOverlay). The engine's pause and resume
+// reach the app-state notifier.
+//
 //   auto* services = engine::services::ServicesSystem::Current();
 //   services->Mediation().LoadInterstitial(unit);
 //
@@ -18,6 +23,9 @@
 #include <memory>
 
 #include "engine/core/runtime.h"
+#include "engine/input/pointer_capture.h"
+#include "engine/render/draw_layer.h"
+#include "engine/services/ad_overlay.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/analytics.h"
 #include "engine/services/app_open.h"
@@ -31,7 +39,7 @@
 
 namespace engine::services {
 
-class ServicesSystem final : public EngineSystem {
+class ServicesSystem final : public EngineSystem, public DrawLayer, public PointerCapture {
 public:
     explicit ServicesSystem(Runtime& runtime);
     ~ServicesSystem() override;
@@ -46,6 +54,8 @@ public:
     AttributionService& Attribution() { return *attribution_; }
     AdRevenueConnector& AdRevenue() { return *adRevenue_; }
     AdScreen& Screen() { return screen_; }
+    // What the player sees of the ads and touches: drawing, the pointer, the script's acts.
+    AdOverlay& Overlay() { return *overlay_; }
     EventStore& Events() { return events_; }
     Scheduler& GetScheduler() { return scheduler_; }
     // Where task continuations run (the main-thread queue and the worker thread).
@@ -63,11 +73,17 @@ public:
     // The frame's events go to the writer.
     void Draw() override;
     void OnQuit() override;
+    // Paused: the app went to the background; resumed: back to the foreground.
+    void OnAppPause(bool paused) override { appState_->Feed(paused); }
+
+    void DrawOver(Painter& painter) override { overlay_->Draw(painter); }
+    bool TakesPress(Vec2 screenPoint) const override { return overlay_->TakesPress(screenPoint); }
+    void CapturedPress(Vec2 screenPoint) override { overlay_->Press(screenPoint); }
+    void CapturedRelease(Vec2 screenPoint, bool canceled) override { overlay_->Release(screenPoint, canceled); }
 
 private:
     void Shutdown();
 
-    Runtime& runtime_;
     ServiceSettings settings_;
     std::shared_ptr<Executors> executors_ = std::make_shared<Executors>();
     Scheduler scheduler_;
@@ -81,6 +97,7 @@ private:
     std::unique_ptr<RemoteConfigService> remoteConfig_;
     std::unique_ptr<AttributionService> attribution_;
     std::unique_ptr<AdRevenueConnector> adRevenue_;
+    std::unique_ptr<AdOverlay> overlay_;
     bool shutDown_ = false;
 };
 
