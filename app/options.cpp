@@ -10,7 +10,7 @@ namespace app {
 std::string Usage() {
     std::string text =
         "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
-        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--help]\n"
+        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--services FILE] [--help]\n"
         "       trinkit COMMAND ARGUMENTS...\n"
         "\n"
         "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
@@ -28,6 +28,8 @@ std::string Usage() {
         "  --offline       run as if the device had no network\n"
         "  --font FILE     the TrueType font for texts (default: the system's DejaVu Sans;\n"
         "                  the TRINKIT_FONT environment variable does the same)\n"
+        "  --services FILE how the local ad, analytics and attribution services behave, in place\n"
+        "                  of the content's services.json\n"
         "\n"
         "commands:\n";
     for (const Subcommand& c : Subcommands()) {
@@ -76,6 +78,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.dev = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--services") {
+            if (auto v = value(a)) o.servicesFile = *v;
         } else if (a == "--font") {
             if (auto v = value(a)) o.font = *v;
         } else if (a == "--offline") {

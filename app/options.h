@@ -11,6 +11,7 @@ namespace app {
 struct Options {
     std::filesystem::path dataDir;     // defaults to $XDG_DATA_HOME/trinkit or ~/.local/share/trinkit
     std::filesystem::path contentDir;  // an extra content folder, searched first
+    std::filesystem::path servicesFile;  // the local services' settings, in place of services.json
     bool headless = false;
     bool dev = false;
     bool verbose = false;              // every log line on the terminal, as in a development run

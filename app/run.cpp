@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <iostream>
+#include <optional>
 
 #include "app/script.h"
 #include "app/stop_signals.h"
@@ -13,6 +14,7 @@
 #include "engine/render/window.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/services.h"
 #include "engine/store/kv_store.h"
 #include "game/load/run_start.h"
 
@@ -157,6 +159,19 @@ int RunGame(const Options& options) {
         return 2;
     }
 
+    // The services' settings are read before anything starts: a file with errors is a usage error.
+    std::optional<engine::services::ServiceSettings> serviceSettings;
+    if (!options.servicesFile.empty()) {
+        if (!fs::is_regular_file(options.servicesFile)) {
+            std::cerr << "trinkit: the services file " << options.servicesFile << " does not exist\n";
+            return 2;
+        }
+        engine::ReadContext ctx(options.servicesFile.string());
+        serviceSettings = engine::services::ReadServiceSettings(options.servicesFile, ctx);
+        for (const auto& p : ctx.Problems()) std::cerr << p.ToString() << "\n";
+        if (ctx.HasErrors()) return 2;
+    }
+
     engine::FileLock folderLock;
     std::string unlocked;
     if (!LockDataDir(dataDir, folderLock, "quit it first, or give this run its own --data-dir", unlocked)) return 1;
@@ -187,6 +202,10 @@ int RunGame(const Options& options) {
     {
         engine::Engine engine(settings);
         if (options.offline) engine.GetDevice().SetNetworkOverride(false);
+        if (auto* services = engine::services::ServicesSystem::Current(); services && serviceSettings) {
+            services->UseSettings(std::move(*serviceSettings));
+            engine::log::Info("The local services follow " + options.servicesFile.string());
+        }
         // Nobody reads what a silent output played in a run of the game.
         if (auto* audio = engine::AudioSystem::Current()) audio->SetRecording(false);
         engine::GameWindow* shown = nullptr;  // the renderer keeps the window

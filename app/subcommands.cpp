@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/check_content.h"
+#include "app/events_command.h"
 #include "app/options.h"
 #include "app/run.h"
 
@@ -35,6 +36,8 @@ const std::vector<Subcommand>& Subcommands() {
         {"check-content", "[--content DIR]",
          "load every scene, template and asset and report each problem with its file and JSON path",
          RunCheckContent},
+        {"events", "[--data-dir DIR] [--service S] [--name N] [--run last|all] [--json|--csv]",
+         "list the analytics, attribution and ad-revenue events that runs recorded (events.db)", RunEvents},
     };
     return table;
 }
