@@ -1,13 +1,7 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,9 +10,12 @@
 #include "engine/device/device.h"
 #include "engine/device/http.h"
 #include "engine/testing/testing.h"
+#include "support/loopback_server.h"
 
 namespace engine {
 namespace {
+
+using testsupport::LoopbackServer;
 
 testing::HarnessOptions Quiet() {
     testing::HarnessOptions o;
@@ -46,65 +43,6 @@ TEST(Device, TheNetworkOverrideWinsOverTheRealCheck) {
     d.SetNetworkOverride(std::nullopt);
     EXPECT_EQ(d.IsNetworkReachable(), Device::HasNetworkInterface());
 }
-
-// A one-connection HTTP server on the loopback address that answers with `reply`, or never
-// answers while `reply` is empty.
-class LoopbackServer {
-  public:
-    // With hold set, the reply waits until Release(), so a test can see frames run meanwhile.
-    explicit LoopbackServer(std::string reply, bool hold = false) : reply_(std::move(reply)), held_(hold) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 1);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] {
-            int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            char buf[4096];
-            std::string request;
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            requestLine_ = request.substr(0, request.find("\r\n"));
-            while (held_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (!reply_.empty() && !stop_) {
-                ssize_t sent = write(c, reply_.data(), reply_.size());
-                (void)sent;
-            } else {
-                while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            close(c);
-        });
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    std::string RequestLine() const { return requestLine_; }
-    void Release() { held_ = false; }
-
-  private:
-    std::string reply_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> held_{false};
-    std::string requestLine_;
-    std::thread thread_;
-};
 
 struct Host : Component {};
 
