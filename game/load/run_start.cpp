@@ -13,9 +13,20 @@ namespace game {
 
 namespace {
 constexpr const char* kCoreTemplate = "templates/Core.json";
+// What only a development run has: the frame-rate and memory read-outs in the top-left corner.
+constexpr const char* kDevToolsTemplate = "templates/DevTools.json";
+
+void PlaceDevTools() {
+    auto tools = engine::Engine::Current().GetResources().Load<engine::Template>(kDevToolsTemplate);
+    if (tools)
+        engine::Instantiate(*tools);  // it keeps itself across scene loads
+    else
+        engine::log::Error(std::string("The development tools ") + kDevToolsTemplate + " could not be placed");
 }
+}  // namespace
 
 void BeforeFirstScene(const RunStart& start) {
+    if (start.devRun) PlaceDevTools();
     // The loading scene carries the long-lived managers and its boot loads the record. A run that
     // starts anywhere else (a development run in any scene, or any run while the game has no loading
     // scene) places the core with its configured managers first and does what the boot would.

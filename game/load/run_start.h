@@ -10,6 +10,7 @@ struct RunStart {
     std::string firstScene;  // the scene the run starts in
 };
 
+// A development run also gets its development tools (the debug read-outs), whatever its scene.
 void BeforeFirstScene(const RunStart& start);
 
 }  // namespace game

@@ -1,0 +1,35 @@
+#include "game/components/snap_position.h"
+
+#include <cmath>
+
+#include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
+#include "engine/core/transform.h"
+
+namespace game {
+
+namespace {
+
+float SnapAxis(float coordinate, float snap) {
+    // nearbyint rounds halves to the even neighbour under the default rounding mode.
+    return snap == 0 ? coordinate : std::nearbyint(coordinate / snap) * snap;
+}
+
+}  // namespace
+
+engine::Vec3 SnapPosition::Snapped(engine::Vec3 p, engine::Vec3 snap) {
+    return {SnapAxis(p.x, snap.x), SnapAxis(p.y, snap.y), SnapAxis(p.z, snap.z)};
+}
+
+void SnapPosition::OnUpdate() {
+    if (!engine::Runtime::Current().Facts().devRun) return;
+    engine::Transform& t = GetTransform();
+    engine::Vec3 snapped = Snapped(t.LocalPosition(), snap);
+    if (!(snapped == t.LocalPosition())) t.SetLocalPosition(snapped);
+}
+
+static engine::TypeRegistration<SnapPosition> registration("SnapPosition", [](auto& t) {
+    t.Field("snap", &SnapPosition::snap);
+});
+
+}  // namespace game
