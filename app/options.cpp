@@ -10,7 +10,8 @@ namespace app {
 std::string Usage() {
     std::string text =
         "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
-        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--services FILE] [--help]\n"
+        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--services FILE]\n"
+        "               [--stats] [--help]\n"
         "       trinkit COMMAND ARGUMENTS...\n"
         "\n"
         "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
@@ -30,6 +31,9 @@ std::string Usage() {
         "                  the TRINKIT_FONT environment variable does the same)\n"
         "  --services FILE how the local ad, analytics and attribution services behave, in place\n"
         "                  of the content's services.json\n"
+        "  --stats         print the frame timing at quit: the frame count, the median, 95th and\n"
+        "                  99th percentile and maximum of the work and wall time per frame, and\n"
+        "                  the frames whose work took longer than a 60th of a second\n"
         "\n"
         "commands:\n";
     for (const Subcommand& c : Subcommands()) {
@@ -84,6 +88,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(a)) o.font = *v;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--scene") {
             if (auto v = value(a)) o.scene = *v;
         } else if (a == "--script") {

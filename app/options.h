@@ -20,6 +20,7 @@ struct Options {
     std::optional<long long> frames;
     std::filesystem::path font;        // a TrueType font file for texts
     bool offline = false;              // the network reads as unreachable
+    bool stats = false;                // print the frame timing at quit
     bool help = false;
 
     // `trinkit prefs ...`

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/frame_stats.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "app/window_loop.h"
@@ -31,7 +32,8 @@ namespace {
 // Runs frames headless, as fast as the machine goes, on the fixed-step clock.
 class HeadlessLoop final : public ScriptContext {
 public:
-    HeadlessLoop(engine::Engine& e, std::optional<long long> frameLimit) : engine_(e), limit_(frameLimit) {}
+    HeadlessLoop(engine::Engine& e, std::optional<long long> frameLimit, FrameStats* stats)
+        : engine_(e), limit_(frameLimit), stats_(stats) {}
 
     engine::Engine& GetEngine() override { return engine_; }
     bool Ended() const override { return ended_; }
@@ -43,7 +45,7 @@ public:
             ended_ = true;
             return false;
         }
-        engine_.RunFrame();
+        RunTimedFrame(engine_, stats_);
         ++frames_;
         return true;
     }
@@ -62,6 +64,7 @@ public:
 private:
     engine::Engine& engine_;
     std::optional<long long> limit_;
+    FrameStats* stats_;
     long long frames_ = 0;
     bool ended_ = false;
 };
@@ -199,6 +202,8 @@ int RunGame(const Options& options) {
     settings.headless = !window;
 
     int code = 0;
+    FrameStats stats;
+    FrameStats* timing = options.stats ? &stats : nullptr;
     {
         engine::Engine engine(settings);
         if (options.offline) engine.GetDevice().SetNetworkOverride(false);
@@ -238,17 +243,19 @@ int RunGame(const Options& options) {
                 }
             };
             if (shown) {
-                WindowLoop loop(engine, *shown, options.frames);
+                WindowLoop loop(engine, *shown, options.frames, timing);
                 play(loop);
             } else {
-                HeadlessLoop loop(engine, options.frames);
+                HeadlessLoop loop(engine, options.frames, timing);
                 play(loop);
             }
         }
+        stats.Finish(SteadySeconds());
         engine.Quit();
         if (!ReportSaving(engine.Prefs()) && code == 0) code = 3;
     }
     engine::log::CloseFile();
+    if (timing) std::cout << stats.Report();
     return code;
 }
 

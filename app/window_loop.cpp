@@ -9,20 +9,16 @@
 
 namespace app {
 
-static double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void WindowLoop::Pace() {
     // Without a requested rate: 60. Vertical sync may wait as well, but some drivers report it
     // without waiting, and a loop that never waits burns a core.
     int fps = engine_.GetClock().TargetFrameRate();
     if (fps <= 0) fps = 60;
     double period = 1.0 / fps;
-    double now = Now();
+    double now = SteadySeconds();
     nextFrame_ += period;
     if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: start afresh rather than rush
-    while ((now = Now()) < nextFrame_) {
+    while ((now = SteadySeconds()) < nextFrame_) {
         double left = nextFrame_ - now;
         if (left > 0.002)
             std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
@@ -38,7 +34,7 @@ bool WindowLoop::RunFrame() {
         ended_ = true;
         return false;
     }
-    engine_.RunFrame();
+    RunTimedFrame(engine_, stats_);
     ++frames_;
     Pace();
     return true;
@@ -51,8 +47,8 @@ bool WindowLoop::RunFrames(long long n) {
 }
 
 bool WindowLoop::RunFor(double seconds) {
-    double until = Now() + seconds;
-    while (Now() < until)
+    double until = SteadySeconds() + seconds;
+    while (SteadySeconds() < until)
         if (!RunFrame()) return false;
     return !ended_;
 }

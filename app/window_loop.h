@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "app/frame_stats.h"
 #include "app/script.h"
 
 namespace engine {
@@ -17,8 +18,10 @@ namespace app {
 
 class WindowLoop final : public ScriptContext {
   public:
-    WindowLoop(engine::Engine& engine, engine::GameWindow& window, std::optional<long long> frameLimit)
-        : engine_(engine), window_(window), limit_(frameLimit) {}
+    // With `stats`, every frame is timed into it.
+    WindowLoop(engine::Engine& engine, engine::GameWindow& window, std::optional<long long> frameLimit,
+               FrameStats* stats = nullptr)
+        : engine_(engine), window_(window), limit_(frameLimit), stats_(stats) {}
 
     engine::Engine& GetEngine() override { return engine_; }
     bool Ended() const override { return ended_; }
@@ -33,6 +36,7 @@ class WindowLoop final : public ScriptContext {
     engine::Engine& engine_;
     engine::GameWindow& window_;
     std::optional<long long> limit_;
+    FrameStats* stats_;
     long long frames_ = 0;
     bool ended_ = false;
     double nextFrame_ = 0;

@@ -1,0 +1,76 @@
+#include "app/frame_stats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/runtime/engine.h"
+
+namespace app {
+
+void FrameStats::FrameStarted(double now) {
+    if (inFrame_) wall_.push_back(static_cast<float>(now - frameStart_));
+    frameStart_ = now;
+    inFrame_ = true;
+}
+
+void FrameStats::WorkEnded(double now) {
+    work_.push_back(static_cast<float>(now - frameStart_));
+}
+
+void FrameStats::Finish(double now) {
+    if (inFrame_) wall_.push_back(static_cast<float>(now - frameStart_));
+    inFrame_ = false;
+}
+
+FrameStats::Summary FrameStats::Summarise(std::vector<float> seconds) {
+    Summary s;
+    if (seconds.empty()) return s;
+    std::sort(seconds.begin(), seconds.end());
+    auto rank = [&](double share) {
+        double r = std::ceil(share * static_cast<double>(seconds.size()));
+        size_t index = r < 1 ? 0 : std::min(seconds.size(), static_cast<size_t>(r)) - 1;
+        return static_cast<double>(seconds[index]);
+    };
+    s.median = rank(0.5);
+    s.p95 = rank(0.95);
+    s.p99 = rank(0.99);
+    s.max = static_cast<double>(seconds.back());
+    return s;
+}
+
+std::string FrameStats::Report() const {
+    std::string text = "frames: " + std::to_string(work_.size()) + "\n";
+    if (work_.empty()) return text;
+    auto line = [&](const char* what, const std::vector<float>& samples) {
+        Summary s = Summarise(samples);
+        char buffer[160];
+        std::snprintf(
+            buffer, sizeof buffer,
+            "%s time: median %.3f ms, 95th percentile %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", what,
+            s.median * 1e3, s.p95 * 1e3, s.p99 * 1e3, s.max * 1e3);
+        text += buffer;
+    };
+    line("work", work_);
+    line("wall", wall_);
+    auto over = std::count_if(work_.begin(), work_.end(),
+                              [](float w) { return static_cast<double>(w) > kBudgetSeconds; });
+    char buffer[120];
+    std::snprintf(buffer, sizeof buffer, "over budget (work time above %.2f ms): %lld of %zu frames\n",
+                  kBudgetSeconds * 1e3, static_cast<long long>(over), work_.size());
+    text += buffer;
+    return text;
+}
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void RunTimedFrame(engine::Engine& engine, FrameStats* stats) {
+    if (stats) stats->FrameStarted(SteadySeconds());
+    engine.RunFrame();
+    if (stats) stats->WorkEnded(SteadySeconds());
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+// Frame timing of a run, printed at quit by `trinkit --stats`. A frame's work time is the engine's
+// frame itself; its wall time runs from its start to the next frame's start, so the wait for the
+// frame rate (and whatever a script does between frames) counts as well. A frame is over budget
+// when its work does not fit in a 60th of a second.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+class FrameStats {
+  public:
+    static constexpr double kBudgetSeconds = 1.0 / 60.0;
+
+    // Times on a steady clock, in seconds: a frame starts, its work ends, the run ends.
+    void FrameStarted(double now);
+    void WorkEnded(double now);
+    void Finish(double now);
+
+    size_t Frames() const { return work_.size(); }
+    // The lines printed at quit: the frame count; median, 95th and 99th percentile and maximum of
+    // the work and the wall time; the frames over budget.
+    std::string Report() const;
+
+    struct Summary {
+        double median = 0, p95 = 0, p99 = 0, max = 0;
+    };
+    // Percentiles by nearest rank: the smallest sample that at least that share of them reaches.
+    static Summary Summarise(std::vector<float> seconds);
+
+  private:
+    std::vector<float> work_, wall_;
+    double frameStart_ = 0;
+    bool inFrame_ = false;  // a frame has started and its wall time is still open
+};
+
+// Seconds on the steady clock.
+double SteadySeconds();
+// One frame of the engine, timed when `stats` is given.
+void RunTimedFrame(engine::Engine& engine, FrameStats* stats);
+
+}  // namespace app

@@ -1,0 +1,70 @@
+// Frame timing of `trinkit --stats`: percentiles by nearest rank, work and wall time of each
+// frame, the frames over budget, and the lines printed at quit.
+#include "app/frame_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "app/options.h"
+
+namespace app {
+namespace {
+
+TEST(FrameStats, PercentilesAreTheSmallestSampleThatTheirShareReaches) {
+    std::vector<float> hundred(100);
+    std::iota(hundred.begin(), hundred.end(), 1.0f);  // 1..100, given out of order below
+    std::reverse(hundred.begin(), hundred.end());
+    FrameStats::Summary s = FrameStats::Summarise(hundred);
+    EXPECT_EQ(s.median, 50);
+    EXPECT_EQ(s.p95, 95);
+    EXPECT_EQ(s.p99, 99);
+    EXPECT_EQ(s.max, 100);
+
+    FrameStats::Summary one = FrameStats::Summarise({7});
+    EXPECT_EQ(one.median, 7);
+    EXPECT_EQ(one.p99, 7);
+    FrameStats::Summary three = FrameStats::Summarise({3, 1, 2});
+    EXPECT_EQ(three.median, 2);
+    EXPECT_EQ(three.p95, 3);
+    FrameStats::Summary none = FrameStats::Summarise({});
+    EXPECT_EQ(none.max, 0);
+}
+
+TEST(FrameStats, WallTimeRunsFromAFramesStartToTheNextAndTheLastEndsWithTheRun) {
+    FrameStats stats;
+    // Three frames of 2, 20 and 4 ms of work, starting 10, 30 and 15 ms apart.
+    stats.FrameStarted(1.000);
+    stats.WorkEnded(1.002);
+    stats.FrameStarted(1.010);
+    stats.WorkEnded(1.030);
+    stats.FrameStarted(1.040);
+    stats.WorkEnded(1.044);
+    stats.Finish(1.055);
+    EXPECT_EQ(stats.Frames(), 3u);
+    std::string report = stats.Report();
+    EXPECT_EQ(
+        report,
+        "frames: 3\n"
+        "work time: median 4.000 ms, 95th percentile 20.000 ms, 99th percentile 20.000 ms, max 20.000 ms\n"
+        "wall time: median 15.000 ms, 95th percentile 30.000 ms, 99th percentile 30.000 ms, max 30.000 ms\n"
+        "over budget (work time above 16.67 ms): 1 of 3 frames\n")
+        << report;
+}
+
+TEST(FrameStats, ARunWithoutFramesSaysSo) {
+    FrameStats stats;
+    stats.Finish(5);
+    EXPECT_EQ(stats.Report(), "frames: 0\n");
+}
+
+TEST(FrameStats, TheCommandLineAsksForThemWithStats) {
+    EXPECT_TRUE(ParseCommandLine({"--stats", "--headless"}).options.stats);
+    EXPECT_FALSE(ParseCommandLine({"--headless"}).options.stats);
+    EXPECT_FALSE(ParseCommandLine({"prefs", "list", "--stats"}).error.empty());
+    EXPECT_NE(Usage().find("--stats"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app
