@@ -60,6 +60,7 @@ std::string FrameStats::Report() const {
     std::snprintf(buffer, sizeof buffer, "over budget (work time above %.2f ms): %lld of %zu frames\n",
                   kBudgetSeconds * 1e3, static_cast<long long>(over), work_.size());
     text += buffer;
+    if (showingWaitsForDisplay) text += "(the work time includes the wait for the display's vertical sync)\n";
     return text;
 }
 

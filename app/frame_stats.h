@@ -17,6 +17,10 @@ class FrameStats {
   public:
     static constexpr double kBudgetSeconds = 1.0 / 60.0;
 
+    // Set for a window that shows its frames with vertical sync: showing a frame, the engine's
+    // last step, waits for the display there, and the report says that the work time includes it.
+    bool showingWaitsForDisplay = false;
+
     // Times on a steady clock, in seconds: a frame starts, its work ends, the run ends.
     void FrameStarted(double now);
     void WorkEnded(double now);

@@ -219,6 +219,7 @@ int RunGame(const Options& options) {
             engine::Renderer* renderer = engine.FindSystem<engine::Renderer>();
             if (renderer && renderer->AttachWindow(std::move(window), &why)) {
                 shown = renderer->Window();
+                stats.showingWaitsForDisplay = renderer->HasVsync();
                 engine.UseWallClock();
             } else {
                 engine::log::Error("The window cannot be drawn into (" + why + "): running headless");

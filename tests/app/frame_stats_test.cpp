@@ -51,6 +51,9 @@ TEST(FrameStats, WallTimeRunsFromAFramesStartToTheNextAndTheLastEndsWithTheRun) 
         "wall time: median 15.000 ms, 95th percentile 30.000 ms, 99th percentile 30.000 ms, max 30.000 ms\n"
         "over budget (work time above 16.67 ms): 1 of 3 frames\n")
         << report;
+    // Where showing a frame waits for the display, the report says that the wait is in the work.
+    stats.showingWaitsForDisplay = true;
+    EXPECT_EQ(stats.Report(), report + "(the work time includes the wait for the display's vertical sync)\n");
 }
 
 TEST(FrameStats, ARunWithoutFramesSaysSo) {
