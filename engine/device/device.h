@@ -36,7 +36,7 @@ public:
 
     // A development run (--dev): the game's rules call it running inside the editor.
     bool IsDevRun() const { return devRun_; }
-    // A development build (debug build type).
+    // A development build (configured with TRINKIT_DEVELOPMENT_BUILD).
     static bool IsDevBuild();
 
     // The local date and time now; tests may pin it.

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/engine.h"
 #include "game/common/extensions/transform_extensions.h"
+#include "game/core/ads/max_manager.h"
 
 namespace game::Ingame {
 
@@ -21,9 +22,8 @@ void Level::OnStart() {
         return;
     }
     const engine::Device& device = engine::Engine::Current().GetDevice();
-    // No banner is shown yet, so the tray rests on the bottom edge; the ad manager will give the
-    // banner's height in pixels here.
-    const float bannerHeight = 0;
+    // Just above the banner, which spans the bottom of the screen.
+    const float bannerHeight = MaxManager::Instance()->BannerHeightInPixels();
     tray->SetPosition(camera->ScreenToWorldPoint(
         {static_cast<float>(device.ScreenWidth()) * 0.5f, bannerHeight, camera->NearClipPlane()}));
     float y = tray->Position().y + kSideLift;

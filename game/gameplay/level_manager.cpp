@@ -8,6 +8,8 @@
 #include "engine/core/reflect.h"
 #include "engine/core/time.h"
 #include "engine/runtime/engine.h"
+#include "game/core/analytics/appsflyer_event_register.h"
+#include "game/core/analytics/firebase_manager.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/player.h"
@@ -32,6 +34,7 @@ void LevelManager::LoadLevel() {
         return;
     }
     engine::Instantiate(*levelConfig->levelTemplate);
+    FirebaseManager::Instance()->level_start(data.SelectedChapterIndex, data.SelectedLevelIndex);
 }
 
 void LevelManager::Win() {
@@ -45,7 +48,9 @@ void LevelManager::Lose() {
     if (!BeginEnd("Lose")) return;
     SwitchOffPlayer();
     UIManager::Instance()->OpenPopup(PopupId::Lose);
-    LevelProgress::Fail(GameData::Required());
+    GameData& data = GameData::Required();
+    int32_t failCount = LevelProgress::Fail(data);
+    FirebaseManager::Instance()->level_fail(data.SelectedChapterIndex, data.SelectedLevelIndex, failCount);
 }
 
 void LevelManager::OnSkipLevel() {
@@ -55,8 +60,12 @@ void LevelManager::OnSkipLevel() {
 void LevelManager::OnPassLevel() {
     GameData& data = GameData::Required();
     auto timePlayed = static_cast<int32_t>(engine::Time::Realtime() - startTime);
-    LevelProgress::Pass(data, {chapterIndex, levelIndex}, ConfigManager::Instance()->LevelAmountClone(),
-                        timePlayed);
+    LevelPassEvents events = LevelProgress::Pass(data, {chapterIndex, levelIndex},
+                                                 ConfigManager::Instance()->LevelAmountClone(), timePlayed);
+    FirebaseManager& analytics = *FirebaseManager::Instance();
+    analytics.level_complete(events.completed.chapter, events.completed.level, events.timePlayed);
+    if (events.achieved) AppsflyerEventRegister::af_level_achieved(events.achieved->chapter, events.achieved->level);
+    if (events.checkpoint) analytics.level_checkpoint(events.checkpoint->chapter, events.checkpoint->level);
 }
 
 bool LevelManager::BeginEnd(const char* how) {

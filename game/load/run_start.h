@@ -1,5 +1,7 @@
 #pragma once
-// What the game does when the executable starts a run, before the first scene is loaded.
+// What the game does when the executable starts a run, before the first scene is loaded. Until
+// the game has a loading scene with its boot, this places the core and starts what the boot
+// would: the saved record, the sound and vibration switches, then the services one frame apart.
 
 #include <string>
 

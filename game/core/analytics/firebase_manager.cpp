@@ -1,0 +1,190 @@
+#include "game/core/analytics/firebase_manager.h"
+
+#include <chrono>
+#include <utility>
+
+#include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "game/core/analytics/service_access.h"
+#include "game/core/config_manager.h"
+
+namespace game {
+
+namespace es = engine::services;
+
+namespace {
+
+constexpr const char* kCappingKey = "interstitial_capping";
+
+std::string Number(int32_t n) { return std::to_string(n); }
+
+}  // namespace
+
+bool FirebaseManager::IsAnalyticsSilenced() {
+    if (engine::Device::IsDevBuild()) return true;
+    engine::Engine* e = engine::Engine::TryCurrent();
+    return e && e->GetDevice().IsDevRun();
+}
+
+void FirebaseManager::Initialize() {
+    engine::log::Info("Initialize firebase");
+    StartRoutine(LogCachedEventsRoutine());
+    es::ServicesSystem* services = ServicesFor("FirebaseManager");
+    if (!services) return;
+    es::AnalyticsService* analytics = &services->Analytics();
+    es::RemoteConfigService* remote = &services->RemoteConfig();
+    // Runs on the worker thread: it touches the flag and the services (which stop their worker
+    // before they go), never the manager.
+    services->Analytics().CheckAndFixDependenciesAsync().ContinueWith(
+        [flag = ready, analytics, remote, self = engine::Ref<FirebaseManager>(this)](
+            const es::Task<es::DependencyStatus>& check) {
+            if (!check.IsCompletedSuccessfully()) {
+                engine::log::Error("Could not resolve all Firebase dependencies: " + check.ErrorMessage());
+                return;
+            }
+            es::DependencyStatus status = check.Result();
+            if (status == es::DependencyStatus::Available) {
+                analytics->DefaultInstance();
+                flag->store(true, std::memory_order_release);
+                StartFetch(*remote, self);
+            } else {
+                engine::log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                                   es::DependencyStatusName(status));
+            }
+        });
+}
+
+engine::Routine FirebaseManager::LogCachedEventsRoutine() {
+    co_await engine::WaitUntil([this] { return IsReady(); });
+    while (!cachedFirebaseEvents.empty()) {
+        CachedFirebaseEvent next = std::move(cachedFirebaseEvents.front());
+        cachedFirebaseEvents.pop_front();
+        LogCachedEvent(next);
+    }
+}
+
+void FirebaseManager::LogEvent(const std::string& name, std::vector<es::Parameter> parameters) {
+    if (IsAnalyticsSilenced()) return;
+    if (IsReady()) {
+        if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().LogEvent(name, parameters);
+    } else {
+        cachedFirebaseEvents.emplace_back(name, std::move(parameters));
+    }
+}
+
+void FirebaseManager::LogEvent(const std::string& name) {
+    if (IsAnalyticsSilenced() || !IsReady()) return;
+    if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().LogEvent(name);
+}
+
+void FirebaseManager::LogCachedEvent(CachedFirebaseEvent& cachedEvent) {
+    LogEvent(cachedEvent.name, std::move(cachedEvent.parameters));
+}
+
+void FirebaseManager::SetUserProperty(const std::string& property, const std::string& value) {
+    if (IsAnalyticsSilenced() || !IsReady()) return;
+    if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().SetUserProperty(property, value);
+}
+
+// ---- remote configuration ---------------------------------------------------------------------
+
+es::Task<> FirebaseManager::FetchDataAsync() {
+    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    if (!s) return {};
+    return StartFetch(s->RemoteConfig(), this);
+}
+
+es::Task<> FirebaseManager::StartFetch(es::RemoteConfigService& remote, engine::Ref<FirebaseManager> manager) {
+    engine::log::Info("Fetch remote config data");
+    return remote.FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([manager](const es::Task<>& fetch) {
+        if (FirebaseManager* m = manager.Get()) m->FetchComplete(fetch);
+    });
+}
+
+void FirebaseManager::FetchComplete(const es::Task<>& fetchTask) {
+    if (!fetchTask.IsCompleted()) {
+        engine::log::Error("Retrieval hasn't finished.");
+        return;
+    }
+    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    if (!s) return;
+    es::ConfigInfo info = s->RemoteConfig().Info();
+    if (info.lastFetchStatus != es::LastFetchStatus::Success) {
+        engine::log::Error(std::string("FetchComplete was unsuccessful\nLastFetchStatus: ") +
+                           es::LastFetchStatusName(info.lastFetchStatus));
+        return;
+    }
+    s->RemoteConfig().ActivateAsync().ContinueWithOnMainThread(
+        [self = engine::Ref<FirebaseManager>(this), fetchTime = info.fetchTime](const es::Task<bool>&) {
+            FirebaseManager* m = self.Get();
+            if (!m) return;
+            engine::log::Info("Remote data loaded and ready for use. Last fetch time " + fetchTime.ToString() + ".");
+            m->ApplyRemoteConfigData();
+        });
+}
+
+int32_t FirebaseManager::GetInt(const std::string& key) const {
+    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    return s ? static_cast<int32_t>(s->RemoteConfig().GetValue(key).LongValue()) : 0;
+}
+
+bool FirebaseManager::GetBool(const std::string& key) const {
+    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    return s && s->RemoteConfig().GetValue(key).BooleanValue();
+}
+
+void FirebaseManager::ApplyRemoteConfigData() {
+    engine::log::Info("Apply remote config data");
+    ConfigManager::Instance()->InterstitialCapping = static_cast<float>(GetInt(kCappingKey));
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+void FirebaseManager::level_start(int32_t chapter, int32_t level) {
+    LogEvent("level_start", {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}});
+}
+
+void FirebaseManager::level_complete(int32_t chapter, int32_t level, int32_t timeplayed) {
+    LogEvent("level_complete",
+             {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"timeplayed", Number(timeplayed)}});
+}
+
+void FirebaseManager::level_fail(int32_t chapter, int32_t level, int32_t failcount) {
+    LogEvent("level_fail",
+             {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"failcount", Number(failcount)}});
+}
+
+void FirebaseManager::level_checkpoint(int32_t chapter, int32_t level) {
+    LogEvent("checkpoint_" + Number(chapter) + "_" + Number(level));
+}
+
+void FirebaseManager::ads_reward_offer(const std::string& placement) {
+    LogEvent("ads_reward_offer", {{"placement", placement}});
+}
+void FirebaseManager::ads_reward_click(const std::string& placement) {
+    LogEvent("ads_reward_click", {{"placement", placement}});
+}
+void FirebaseManager::ads_reward_show(const std::string& placement) {
+    LogEvent("ads_reward_show", {{"placement", placement}});
+}
+void FirebaseManager::ads_reward_complete(const std::string& placement) {
+    LogEvent("ads_reward_complete", {{"placement", placement}});
+}
+void FirebaseManager::ads_reward_fail(const std::string& placement, const std::string& error) {
+    LogEvent("ads_reward_fail", {{"placement", placement}, {"error", error}});
+}
+
+void FirebaseManager::ad_inter_load() { LogEvent("ad_inter_load"); }
+void FirebaseManager::ad_inter_show() { LogEvent("ad_inter_show"); }
+void FirebaseManager::ad_inter_click() { LogEvent("ad_inter_click"); }
+void FirebaseManager::ad_inter_fail(const std::string& error) { LogEvent("ad_inter_fail", {{"error", error}}); }
+
+void FirebaseManager::LogAdRevenuePaid(const ImpressionData& data) { LogEvent("ad_impression", data.ToParameters()); }
+
+static engine::TypeRegistration<FirebaseManager> registration("FirebaseManager", [](auto& t) {
+    t.Op("Initialize", &FirebaseManager::Initialize);
+});
+
+}  // namespace game
