@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 // The shortest digits that read back as the same number, written as fixed-point text unless
-// the exponent is below -5 or reaches `scientificFrom` (15 for a double, 7 for a float), where it
+// the exponent is -5 or below or reaches `scientificFrom` (15 for a double, 7 for a float), where it
 // becomes "1.5E-07".
 template <class F>
 std::string Shortest(F value, int scientificFrom, char separator) {
@@ -33,7 +33,7 @@ std::string Shortest(F value, int scientificFrom, char separator) {
     int exponent = 0;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
     if (digits == "0") return out + "0";
-    if (exponent < -5 || exponent >= scientificFrom) {
+    if (exponent < -4 || exponent >= scientificFrom) {
         out += digits[0];
         if (digits.size() > 1) out += separator + digits.substr(1);
         std::string power = std::to_string(exponent < 0 ? -exponent : exponent);

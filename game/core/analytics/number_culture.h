@@ -15,8 +15,8 @@ struct NumberCulture {
     static NumberCulture Invariant() { return {}; }
 
     // The shortest text that reads back as the same number, with this culture's decimal
-    // separator: "0.0015", "1234.5", and from an exponent below -5 (or of 15 and more, 7 and more
-    // for a float) "1.5E-07".
+    // separator: "0.0015", "1234.5", and for an exponent of -5 and below (or of 15 and more, 7 and
+    // more for a float) "1E-05", "1.5E-07".
     std::string Format(double value) const;
     std::string Format(float value) const;
 };

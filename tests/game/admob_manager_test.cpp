@@ -1,0 +1,171 @@
+// App-open ads through the game's AdMobManager on the local services: the four-hour validity on
+// the device's local clock, the launch ad for a player past the first level, the foreground rule,
+// and never over the mediation's full-screen ads.
+#include <gtest/gtest.h>
+
+#include "engine/kv_store.h"
+#include "engine/scene_manager.h"
+#include "engine/services/build_settings.h"
+#include "game/core/config_manager.h"
+#include "game/core/game_manager.h"
+#include "services_game_fixture.h"
+
+namespace services_game_test {
+namespace {
+
+using engine::LogLevel;
+
+constexpr const char* kQuick = R"({
+  "mediation": { "initLatency": 0.1, "interstitial": { "loadLatency": 0.2, "closeAfter": 1, "duration": 5 } },
+  "appOpen": { "initLatency": 0.1, "loadLatency": 0.2, "closeAfter": 1, "duration": 4, "revenue": 0.003 } })";
+
+// A player who has reached the fourth level of the first chapter.
+constexpr const char* kReturningPlayer = R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3,"CurrentChapter1LevelIndex":3})";
+
+void Prepare(ServicesGame& game, bool returning, const std::string& settings = kQuick) {
+    if (returning) game.h->GetEngine().Prefs().Set("GameData", kReturningPlayer);
+    game.Use(settings);
+}
+
+// The app goes to the background and comes back.
+void BackgroundAndBack(ServicesGame& game) {
+    game.Services().AppState().Feed(true);
+    game.Step();
+    game.Services().AppState().Feed(false);
+    game.Step(2);
+}
+
+class AdMobManagerTest : public ServicesGameTest {};
+
+TEST_F(AdMobManagerTest, AnAdIsUsableForFourHoursAfterItLoadedOnTheLocalClock) {
+    engine::DateTime loadedAt{1714572207000000, 7200};
+    engine::Device& device = h->GetEngine().GetDevice();
+    device.PinLocalNow(loadedAt);
+    Prepare(*this, false);
+    Start();
+    ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 3));
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "AdMob initialized successfully"));
+    EXPECT_EQ(AdMob().ExpireTime(), loadedAt.AddSeconds(4 * 3600));
+
+    device.PinLocalNow(loadedAt.AddSeconds(4 * 3600 - 1));
+    BackgroundAndBack(*this);
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "App state changed to: Background"));
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "App state changed to: Foreground"));
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "Show app open ad"));
+    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::AppOpen);
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "App open ad full screen content opened."));
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "App open ad paid 3000 USD."));
+
+    // Closed: the next one is asked for at once, and its four hours start when it arrives.
+    engine::DateTime closedAt = loadedAt.AddSeconds(5 * 3600);
+    device.PinLocalNow(closedAt);
+    CloseFullScreen();
+    Step();
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "App open ad full screen content closed."));
+    EXPECT_FALSE(AdMob().IsAppOpenAdAvailable());
+    ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 1));
+    EXPECT_EQ(AdMob().ExpireTime(), closedAt.AddSeconds(4 * 3600));
+
+    // Four hours on it is held still, but no longer shown.
+    device.PinLocalNow(closedAt.AddSeconds(4 * 3600));
+    Log().Clear();
+    BackgroundAndBack(*this);
+    EXPECT_FALSE(AdMob().IsAppOpenAdAvailable());
+    EXPECT_FALSE(FullScreen().has_value());
+    EXPECT_FALSE(Log().ContainsSubstring("Show app open ad"));
+}
+
+// The launch ad: only for a player past the first level, and only if it arrives while the
+// loading scene is still up; otherwise it waits for the next return to the foreground.
+TEST(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlayer) {
+    struct Case {
+        const char* what;
+        bool returning;
+        double loadLatency;  // of the app-open ad
+        bool shownAtLaunch;
+    } cases[] = {
+        {"returning player", true, 0.2, true},
+        {"new player", false, 0.2, false},
+        {"the ad comes after the launch", true, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServicesGame game;
+        Prepare(game, c.returning,
+                R"({ "appOpen": { "initLatency": 0.1, "loadLatency": )" + std::to_string(c.loadLatency) + " } }");
+        game.Start("Load");
+        game.StepSeconds(1);
+        EXPECT_FALSE(game.FullScreen().has_value());  // never inside the loading scene
+        ASSERT_TRUE(game.h->LoadScene("Game"));
+        game.Step(2);
+        EXPECT_EQ(game.FullScreen() == es::FullScreenAdKind::AppOpen, c.shownAtLaunch);
+        if (c.shownAtLaunch) continue;
+        ASSERT_TRUE(game.StepUntil([&] { return game.AdMob().IsAppOpenAdAvailable(); }, 5));
+        game.Step(2);
+        EXPECT_FALSE(game.FullScreen().has_value());
+        BackgroundAndBack(game);
+        EXPECT_EQ(game.FullScreen(), es::FullScreenAdKind::AppOpen);
+    }
+}
+
+// Coming back to the foreground shows nothing over an interstitial, with the switch off, or with
+// ads off; the switch off leaves only the state line in the log.
+TEST_F(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwitchOrAdsOff) {
+    Prepare(*this, false);
+    Start();
+    ASSERT_TRUE(StepUntil([this] {
+        return AdMob().IsAppOpenAdAvailable() &&
+               Services().Mediation().IsInterstitialReady(es::BuildSettings::Get().interstitialAdUnitId);
+    }));
+    Max().ShowInterstitial("popup_win_next", nullptr);
+    Step();
+    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    Log().Clear();
+    BackgroundAndBack(*this);
+    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_FALSE(Log().ContainsSubstring("Show app open ad"));
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+    CloseFullScreen();
+    Step();
+
+    game::ConfigManager::Instance()->IsAOAOnSwitch = false;
+    Log().Clear();
+    BackgroundAndBack(*this);
+    EXPECT_FALSE(FullScreen().has_value());
+    EXPECT_EQ(Log().Lines(LogLevel::Info),
+              (std::vector<std::string>{"App state changed to: Background", "App state changed to: Foreground"}));
+
+    game::ConfigManager::Instance()->IsAOAOnSwitch = true;
+    game::GameManager::Instance()->IsEnableAds = false;
+    BackgroundAndBack(*this);
+    EXPECT_FALSE(FullScreen().has_value());
+    EXPECT_TRUE(AdMob().IsAppOpenAdAvailable());  // kept for when ads are on again
+    game::GameManager::Instance()->IsEnableAds = true;
+    BackgroundAndBack(*this);
+    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::AppOpen);
+}
+
+TEST_F(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNext) {
+    Prepare(*this, false, R"({ "appOpen": { "initLatency": 0.1, "loadLatency": 0.2, "fill": ["no-fill", "ok"],
+                                              "displayFailure": ["fail", "ok"] } })");
+    Start();
+    StepSeconds(3);
+    EXPECT_TRUE(
+        Log().Contains(LogLevel::Error, "App open ad failed to load an ad with error: code 3 (local.ads): No fill."));
+    EXPECT_FALSE(AdMob().IsAppOpenAdAvailable());
+    AdMob().ShowAppOpenAd();
+    EXPECT_TRUE(Log().Contains(LogLevel::Error, "App open ad is not ready yet."));
+
+    // Loaded by hand: the show fails, and the failure asks for the next ad.
+    AdMob().LoadAppOpenAd();
+    ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 1));
+    AdMob().ShowAppOpenAd();
+    Step();
+    EXPECT_TRUE(Log().Contains(LogLevel::Error,
+                               "App open ad failed to open full screen content with error: code 0 (local.ads): The "
+                               "ad could not be shown."));
+    ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 1));
+}
+
+}  // namespace
+}  // namespace services_game_test
