@@ -85,6 +85,25 @@ TEST_F(MaxManagerTest, StartUpLoadsTheFullScreenFormatsAndShowsTheBannerInItsCol
     EXPECT_EQ(Log().Count(LogLevel::Warning), 0);
 }
 
+// As the boot will: ad mediation, app-open ads, analytics, then the ad-revenue connector, a frame
+// apart; the attribution SDK is up from the start.
+TEST_F(MaxManagerTest, TheServicesStartOneFrameApartInTheBootsOrder) {
+    Use(kQuick);
+    Start();
+    EXPECT_TRUE(Services().Attribution().IsStarted());
+    auto started = [this] {
+        return std::vector<bool>{Max().BannerHeightInPixels() > 0, Log().ContainsSubstring("Initialize AdMob"),
+                                 Log().ContainsSubstring("Initialize firebase"), Services().AdRevenue().IsStarted()};
+    };
+    EXPECT_EQ(started(), (std::vector<bool>{false, false, false, false}));
+    for (int frame = 1; frame <= 4; ++frame) {
+        Step();
+        std::vector<bool> expected(4, false);
+        for (int i = 0; i < frame; ++i) expected[static_cast<size_t>(i)] = true;
+        EXPECT_EQ(started(), expected) << "frame " << frame;
+    }
+}
+
 // The height is worked out once, when the manager starts: 50 units (90 on a tablet, or the
 // adaptive height) times the screen density, and in canvas units through the canvas's scale.
 TEST(MaxManagerBanner, TheHeightFollowsTheDeviceAndTheBannerKind) {
