@@ -55,10 +55,12 @@ void ServicesGame::DrainWorker() {
 }
 
 void ServicesGame::Step(int frames) {
-    // The worker's answers are due by frame time; frames of a test run faster than it does.
+    // The worker's answers are due by frame time, and frames of a test run faster than it does;
+    // and what a frame handed to the worker is done before the test looks (at the log, say).
     for (int i = 0; i < frames; ++i) {
         DrainWorker();
         h->Step();
+        DrainWorker();
     }
 }
 

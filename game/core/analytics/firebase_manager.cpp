@@ -17,6 +17,7 @@ namespace es = engine::services;
 namespace {
 
 constexpr const char* kCappingKey = "interstitial_capping";
+constexpr const char* kFetchLine = "Fetch remote config data";
 
 std::string Number(int32_t n) { return std::to_string(n); }
 
@@ -33,27 +34,50 @@ void FirebaseManager::Initialize() {
     StartRoutine(LogCachedEventsRoutine());
     es::ServicesSystem* services = ServicesFor("FirebaseManager");
     if (!services) return;
-    es::AnalyticsService* analytics = &services->Analytics();
-    es::RemoteConfigService* remote = &services->RemoteConfig();
-    // Runs on the worker thread: it touches the flag and the services (which stop their worker
-    // before they go), never the manager.
-    services->Analytics().CheckAndFixDependenciesAsync().ContinueWith(
-        [flag = ready, analytics, remote, self = engine::Ref<FirebaseManager>(this)](
-            const es::Task<es::DependencyStatus>& check) {
-            if (!check.IsCompletedSuccessfully()) {
-                engine::log::Error("Could not resolve all Firebase dependencies: " + check.ErrorMessage());
-                return;
-            }
-            es::DependencyStatus status = check.Result();
-            if (status == es::DependencyStatus::Available) {
-                analytics->DefaultInstance();
-                flag->store(true, std::memory_order_release);
-                StartFetch(*remote, self);
-            } else {
-                engine::log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                                   es::DependencyStatusName(status));
-            }
-        });
+    dependencyCheck = services->Analytics().CheckAndFixDependenciesAsync();
+    StartRoutine(DependencyCheckRoutine(&services->Analytics(), &services->RemoteConfig()));
+}
+
+// A continuation attached to a task that never completes (the app quits first) is kept alive by
+// the task it waits on, past the services' end; so the manager attaches the dependency check's
+// continuation once the check has completed (it still runs on the worker thread), and runs the
+// main-thread steps of the fetch from this routine. The worker writes nothing to the log, whose
+// readers are on the main thread: its lines are written here, a frame later.
+engine::Routine FirebaseManager::DependencyCheckRoutine(es::AnalyticsService* analytics,
+                                                        es::RemoteConfigService* remote) {
+    co_await engine::WaitUntil([this] { return dependencyCheck.IsCompleted(); });
+    // Runs on the worker thread: it touches the shared state and the services (which stop their
+    // worker before they go), never the manager.
+    dependencyCheck.ContinueWith([state = shared, analytics, remote](const es::Task<es::DependencyStatus>& check) {
+        std::string failure;
+        if (!check.IsCompletedSuccessfully())
+            failure = check.ErrorMessage();
+        else if (es::DependencyStatus status = check.Result(); status != es::DependencyStatus::Available)
+            failure = es::DependencyStatusName(status);
+        if (failure.empty()) {
+            analytics->DefaultInstance();
+            state->ready.store(true, std::memory_order_release);
+            StartFetch(*remote, *state);
+        } else {
+            std::lock_guard lock(state->mutex);
+            state->failure = std::move(failure);
+        }
+        state->checked.store(true, std::memory_order_release);
+    });
+    co_await engine::WaitUntil([this] { return shared->checked.load(std::memory_order_acquire); });
+    es::Task<> fetch;
+    std::string failure;
+    {
+        std::lock_guard lock(shared->mutex);
+        fetch = shared->fetch;
+        failure = shared->failure;
+    }
+    if (!failure.empty()) {
+        engine::log::Error("Could not resolve all Firebase dependencies: " + failure);
+        co_return;
+    }
+    engine::log::Info(kFetchLine);
+    co_await FetchCompleteRoutine(fetch);
 }
 
 engine::Routine FirebaseManager::LogCachedEventsRoutine() {
@@ -91,16 +115,24 @@ void FirebaseManager::SetUserProperty(const std::string& property, const std::st
 // ---- remote configuration ---------------------------------------------------------------------
 
 es::Task<> FirebaseManager::FetchDataAsync() {
+    engine::log::Info(kFetchLine);
     es::ServicesSystem* s = ServicesFor("FirebaseManager");
     if (!s) return {};
-    return StartFetch(s->RemoteConfig(), this);
+    es::Task<> fetch = StartFetch(s->RemoteConfig(), *shared);
+    StartRoutine(FetchCompleteRoutine(fetch));
+    return fetch;
 }
 
-es::Task<> FirebaseManager::StartFetch(es::RemoteConfigService& remote, engine::Ref<FirebaseManager> manager) {
-    engine::log::Info("Fetch remote config data");
-    return remote.FetchAsync(std::chrono::seconds(0)).ContinueWithOnMainThread([manager](const es::Task<>& fetch) {
-        if (FirebaseManager* m = manager.Get()) m->FetchComplete(fetch);
-    });
+es::Task<> FirebaseManager::StartFetch(es::RemoteConfigService& remote, Shared& state) {
+    es::Task<> fetch = remote.FetchAsync(std::chrono::seconds(0));
+    std::lock_guard lock(state.mutex);
+    state.fetch = fetch;
+    return fetch;
+}
+
+engine::Routine FirebaseManager::FetchCompleteRoutine(es::Task<> fetchTask) {
+    co_await engine::WaitUntil([&fetchTask] { return fetchTask.IsCompleted(); });
+    FetchComplete(fetchTask);
 }
 
 void FirebaseManager::FetchComplete(const es::Task<>& fetchTask) {
@@ -116,13 +148,14 @@ void FirebaseManager::FetchComplete(const es::Task<>& fetchTask) {
                            es::LastFetchStatusName(info.lastFetchStatus));
         return;
     }
-    s->RemoteConfig().ActivateAsync().ContinueWithOnMainThread(
-        [self = engine::Ref<FirebaseManager>(this), fetchTime = info.fetchTime](const es::Task<bool>&) {
-            FirebaseManager* m = self.Get();
-            if (!m) return;
-            engine::log::Info("Remote data loaded and ready for use. Last fetch time " + fetchTime.ToString() + ".");
-            m->ApplyRemoteConfigData();
-        });
+    activation = s->RemoteConfig().ActivateAsync();
+    StartRoutine(ActivationRoutine(info.fetchTime));
+}
+
+engine::Routine FirebaseManager::ActivationRoutine(engine::DateTime fetchTime) {
+    co_await engine::WaitUntil([this] { return activation.IsCompleted(); });
+    engine::log::Info("Remote data loaded and ready for use. Last fetch time " + fetchTime.ToString() + ".");
+    ApplyRemoteConfigData();
 }
 
 int32_t FirebaseManager::GetInt(const std::string& key) const {

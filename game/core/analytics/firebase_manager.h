@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/device.h"
 #include "engine/routine.h"
 #include "engine/services/analytics.h"
 #include "engine/services/task.h"
@@ -33,7 +35,7 @@ struct CachedFirebaseEvent {
 class FirebaseManager : public SingletonComponent<FirebaseManager> {
   public:
     void Initialize();
-    bool IsReady() const { return ready->load(std::memory_order_acquire); }
+    bool IsReady() const { return shared->ready.load(std::memory_order_acquire); }
     // Whether analytics traffic is off for the whole run: a development run or build.
     static bool IsAnalyticsSilenced();
 
@@ -44,6 +46,7 @@ class FirebaseManager : public SingletonComponent<FirebaseManager> {
     // The events waiting for analytics to be ready, oldest first.
     const std::deque<CachedFirebaseEvent>& CachedEvents() const { return cachedFirebaseEvents; }
 
+    // Starts the fetch and returns its task; FetchComplete follows on the main thread.
     engine::services::Task<> FetchDataAsync();
     void FetchComplete(const engine::services::Task<>& fetchTask);
     int32_t GetInt(const std::string& key) const;
@@ -67,15 +70,27 @@ class FirebaseManager : public SingletonComponent<FirebaseManager> {
     void LogAdRevenuePaid(const ImpressionData& data);
 
   private:
-    // The fetch and its main-thread completion; safe on the worker thread, where the manager
-    // itself is never touched.
-    static engine::services::Task<> StartFetch(engine::services::RemoteConfigService& remote,
-                                               engine::Ref<FirebaseManager> manager);
+    // What the dependency check's continuation shares with the manager: it runs on the worker
+    // thread and may outlive the manager.
+    struct Shared {
+        std::atomic<bool> ready{false};    // set once, never cleared
+        std::atomic<bool> checked{false};  // the continuation has run
+        std::mutex mutex;                // the two below
+        engine::services::Task<> fetch;  // the one fetch of the run, once started
+        std::string failure;             // why the dependencies could not be resolved
+    };
+    // Starts the fetch; safe on the worker thread, where the manager is never touched.
+    static engine::services::Task<> StartFetch(engine::services::RemoteConfigService& remote, Shared& state);
     engine::Routine LogCachedEventsRoutine();
+    engine::Routine DependencyCheckRoutine(engine::services::AnalyticsService* analytics,
+                                           engine::services::RemoteConfigService* remote);
+    // The main-thread continuations of the fetch and of the activation.
+    engine::Routine FetchCompleteRoutine(engine::services::Task<> fetchTask);
+    engine::Routine ActivationRoutine(engine::DateTime fetchTime);
 
-    // Written once on the worker thread, read on the main thread; shared with the dependency
-    // check's continuation, which may outlive the manager.
-    std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    engine::services::Task<engine::services::DependencyStatus> dependencyCheck;
+    engine::services::Task<bool> activation;
     std::deque<CachedFirebaseEvent> cachedFirebaseEvents;
 };
 
