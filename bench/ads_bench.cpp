@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/services.h"
-#include "engine/testing.h"
-#include "engine/ui_rect.h"
+#include "engine/testing/testing.h"
+#include "engine/ui/ui_rect.h"
 #include "game/core/ads/max_manager.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/analytics/firebase_manager.h"

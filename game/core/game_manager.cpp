@@ -1,8 +1,8 @@
 #include "game/core/game_manager.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/time.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
+#include "engine/runtime/engine.h"
 
 namespace game {
 

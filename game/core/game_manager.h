@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/device.h"
-#include "engine/object.h"
-#include "engine/ui_rect.h"
+#include "engine/core/object.h"
+#include "engine/device/device.h"
+#include "engine/ui/ui_rect.h"
 #include "game/common/singleton/singleton_component.h"
 
 namespace game {

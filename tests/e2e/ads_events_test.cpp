@@ -9,7 +9,7 @@
 
 #include "e2e/trinkit_runner.h"
 #include "engine/services/event_store.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and never over the mediation's full-screen ads.
 #include <gtest/gtest.h>
 
-#include "engine/kv_store.h"
-#include "engine/scene_manager.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/services/build_settings.h"
+#include "engine/store/kv_store.h"
 #include "game/core/config_manager.h"
 #include "game/core/game_manager.h"
 #include "services_game_fixture.h"

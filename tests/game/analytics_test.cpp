@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "engine/device.h"
-#include "engine/engine.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/analytics/impression_data.h"
 #include "game/core/analytics/number_culture.h"

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "engine/camera.h"
-#include "engine/kv_store.h"
-#include "engine/testing_input.h"
-#include "engine/transform.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing_input.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/level_manager.h"
 #include "services_game_fixture.h"

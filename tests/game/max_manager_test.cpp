@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "engine/canvas.h"
-#include "engine/canvas_group.h"
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 #include "engine/services/build_settings.h"
-#include "engine/ui_rect.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_rect.h"
 #include "game/core/config_manager.h"
 #include "game/core/game_manager.h"
 #include "services_game_fixture.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <future>
 
-#include "engine/content.h"
-#include "engine/scene_manager.h"
+#include "engine/content/content.h"
+#include "engine/scene/scene_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/load/run_start.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/services/services.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 #include "game/core/ads/admob_manager.h"
 #include "game/core/ads/max_manager.h"
 #include "game/core/analytics/firebase_manager.h"

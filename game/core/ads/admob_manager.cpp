@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/runtime/engine.h"
 #include "engine/services/build_settings.h"
 #include "game/core/ads/max_manager.h"
 #include "game/core/analytics/service_access.h"

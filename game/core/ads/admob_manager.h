@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/device.h"
-#include "engine/event.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/device/device.h"
 #include "engine/services/app_open.h"
 #include "game/common/singleton/singleton_component.h"
 

@@ -4,10 +4,10 @@
 #include <limits>
 #include <utility>
 
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
 #include "engine/services/build_settings.h"
-#include "engine/time.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/analytics/firebase_manager.h"
 #include "game/core/analytics/impression_data.h"

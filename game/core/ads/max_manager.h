@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas.h"
-#include "engine/event.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/routine.h"
-#include "engine/scene_object.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
 #include "engine/services/mediation.h"
-#include "engine/ui_rect.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
 #include "game/common/singleton/singleton_component.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "game/core/ads/notice_toast.h"
 
-#include "engine/log.h"
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/time.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
 
 namespace game {
 

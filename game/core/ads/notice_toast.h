@@ -5,10 +5,10 @@
 //
 // Content: { "type": "NoticeToast", "canvasGroup": ".", "fadeIn": 0.2, "hold": 1.6, "fadeOut": 0.3 }
 
-#include "engine/canvas_group.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/ui/canvas_group.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/core/analytics/appsflyer_event_register.h"
 
-#include "engine/reflect.h"
+#include "engine/core/reflect.h"
 #include "engine/services/build_settings.h"
 #include "game/core/analytics/number_culture.h"
 #include "game/core/analytics/service_access.h"

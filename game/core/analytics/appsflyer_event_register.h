@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "engine/services/attribution.h"
 
 namespace game {

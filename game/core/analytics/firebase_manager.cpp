@@ -3,10 +3,10 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/device.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/device/device.h"
+#include "engine/runtime/engine.h"
 #include "game/core/analytics/service_access.h"
 #include "game/core/config_manager.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device.h"
-#include "engine/routine.h"
+#include "engine/core/routine.h"
+#include "engine/device/device.h"
 #include "engine/services/analytics.h"
 #include "engine/services/task.h"
 #include "game/common/singleton/singleton_component.h"
