@@ -30,7 +30,8 @@ class Run {
     explicit Run(const std::string& settings = "{}") : h(Options()) {
         game::GameData::SetInstance(nullptr);
         engine::ReadContext ctx("bench settings");
-        es::ServicesSystem::Current()->UseSettings(es::ReadServiceSettingsJson(nlohmann::json::parse(settings), ctx));
+        es::ServicesSystem::Current()->UseSettings(
+            es::ReadServiceSettingsJson(nlohmann::json::parse(settings), ctx));
         game::BeforeFirstScene({false, "Game"});
         h.LoadScene("Game");
         for (int i = 0; i < 600 && !(game::FirebaseManager::Instance()->IsReady() && Ready()); ++i) {
@@ -44,8 +45,9 @@ class Run {
     ~Run() { game::GameData::SetInstance(nullptr); }
 
     testing::HarnessOptions Options() {
-        scratch.Write("scenes/Game.json",
-                      R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
+        scratch.Write(
+            "scenes/Game.json",
+            R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
         testing::HarnessOptions o;
         o.contentDirs = {scratch.Path(), TRINKIT_SOURCE_CONTENT};
         o.openStore = false;

@@ -11,9 +11,13 @@ void GameManager::OnCreate() {
     startupTime = engine::Engine::Current().GetDevice().LocalNow();
 }
 
-engine::DateTime GameManager::Now() const { return startupTime.AddSeconds(engine::Time::RealtimeExact()); }
+engine::DateTime GameManager::Now() const {
+    return startupTime.AddSeconds(engine::Time::RealtimeExact());
+}
 
-bool GameManager::IsInternetAvailable() { return engine::Engine::Current().GetDevice().IsNetworkReachable(); }
+bool GameManager::IsInternetAvailable() {
+    return engine::Engine::Current().GetDevice().IsNetworkReachable();
+}
 
 static engine::TypeRegistration<GameManager> registration("GameManager", [](auto& t) {
     t.Field("IsEnableAds", &GameManager::IsEnableAds);

@@ -20,7 +20,8 @@ constexpr const char* kQuick = R"({
   "appOpen": { "initLatency": 0.1, "loadLatency": 0.2, "closeAfter": 1, "duration": 4, "revenue": 0.003 } })";
 
 // A player who has reached the fourth level of the first chapter.
-constexpr const char* kReturningPlayer = R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3,"CurrentChapter1LevelIndex":3})";
+constexpr const char* kReturningPlayer =
+    R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3,"CurrentChapter1LevelIndex":3})";
 
 void Prepare(ServicesGame& game, bool returning, const std::string& settings = kQuick) {
     if (returning) game.h->GetEngine().Prefs().Set("GameData", kReturningPlayer);
@@ -91,8 +92,9 @@ TEST(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlaye
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ServicesGame game;
-        Prepare(game, c.returning,
-                R"({ "appOpen": { "initLatency": 0.1, "loadLatency": )" + std::to_string(c.loadLatency) + " } }");
+        Prepare(
+            game, c.returning,
+            R"({ "appOpen": { "initLatency": 0.1, "loadLatency": )" + std::to_string(c.loadLatency) + " } }");
         game.Start("Load");
         game.StepSeconds(1);
         EXPECT_FALSE(game.FullScreen().has_value());  // never inside the loading scene
@@ -132,8 +134,8 @@ TEST_F(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwi
     Log().Clear();
     BackgroundAndBack(*this);
     EXPECT_FALSE(FullScreen().has_value());
-    EXPECT_EQ(Log().Lines(LogLevel::Info),
-              (std::vector<std::string>{"App state changed to: Background", "App state changed to: Foreground"}));
+    EXPECT_EQ(Log().Lines(LogLevel::Info), (std::vector<std::string>{"App state changed to: Background",
+                                                                     "App state changed to: Foreground"}));
 
     game::ConfigManager::Instance()->IsAOAOnSwitch = true;
     game::GameManager::Instance()->IsEnableAds = false;
@@ -150,8 +152,8 @@ TEST_F(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNex
                                               "displayFailure": ["fail", "ok"] } })");
     Start();
     StepSeconds(3);
-    EXPECT_TRUE(
-        Log().Contains(LogLevel::Error, "App open ad failed to load an ad with error: code 3 (local.ads): No fill."));
+    EXPECT_TRUE(Log().Contains(LogLevel::Error,
+                               "App open ad failed to load an ad with error: code 3 (local.ads): No fill."));
     EXPECT_FALSE(AdMob().IsAppOpenAdAvailable());
     AdMob().ShowAppOpenAd();
     EXPECT_TRUE(Log().Contains(LogLevel::Error, "App open ad is not ready yet."));
@@ -161,9 +163,10 @@ TEST_F(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNex
     ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 1));
     AdMob().ShowAppOpenAd();
     Step();
-    EXPECT_TRUE(Log().Contains(LogLevel::Error,
-                               "App open ad failed to open full screen content with error: code 0 (local.ads): The "
-                               "ad could not be shown."));
+    EXPECT_TRUE(
+        Log().Contains(LogLevel::Error,
+                       "App open ad failed to open full screen content with error: code 0 (local.ads): The "
+                       "ad could not be shown."));
     ASSERT_TRUE(StepUntil([this] { return AdMob().IsAppOpenAdAvailable(); }, 1));
 }
 

@@ -20,7 +20,8 @@ namespace {
 using engine::LogLevel;
 
 // Ads that stay quiet for the length of a test, so that only the events raised here appear.
-constexpr const char* kQuietAds = R"({ "mediation": { "initLatency": 1000 }, "appOpen": { "initLatency": 1000 },
+constexpr const char* kQuietAds =
+    R"({ "mediation": { "initLatency": 1000 }, "appOpen": { "initLatency": 1000 },
   "analytics": { "dependencyDelay": 0.5 }, "remoteConfig": { "fetchLatency": 0.2,
   "values": { "interstitial_capping": 25 } } })";
 
@@ -32,8 +33,8 @@ class AnalyticsTest : public ServicesGameTest {
     void RaiseEarly() {
         game::FirebaseManager& f = Firebase();
         f.level_start(0, 2);
-        f.ad_inter_load();          // parameterless: dropped while not ready
-        f.level_checkpoint(0, 2);   // the same
+        f.ad_inter_load();         // parameterless: dropped while not ready
+        f.level_checkpoint(0, 2);  // the same
         f.ads_reward_offer("gameplay_hint");
         f.SetUserProperty("player_kind", "new");  // dropped too
         f.level_fail(0, 2, 1);
@@ -96,7 +97,8 @@ TEST_F(AnalyticsTest, WithoutItsDependenciesAnalyticsNeverBecomesReadyAndFetches
     RaiseEarly();
     StepSeconds(3);
     EXPECT_FALSE(Firebase().IsReady());
-    EXPECT_TRUE(Log().Contains(LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableUpdating"));
+    EXPECT_TRUE(
+        Log().Contains(LogLevel::Error, "Could not resolve all Firebase dependencies: UnavailableUpdating"));
     EXPECT_FALSE(Log().ContainsSubstring("Fetch remote config data"));
     EXPECT_EQ(Firebase().CachedEvents().size(), 3u);  // kept, never sent
     EXPECT_TRUE(Events("analytics").empty());
@@ -109,18 +111,21 @@ TEST_F(AnalyticsTest, TheFetchIsAppliedOnSuccessAndLeavesTheCappingAloneOnFailur
         SCOPED_TRACE(fails ? "failing" : "succeeding");
         ServicesGame game(GameSetup{.devRun = false});
         game.h->GetEngine().GetDevice().PinLocalNow(fetchedAt);
-        game.Use(std::string(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },)") +
+        game.Use(std::string(
+                     R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },)") +
                  R"( "remoteConfig": { "fetchLatency": 0.3, "fetchFailure": )" + (fails ? "true" : "false") +
                  R"(, "values": { "interstitial_capping": 30 } } })");
         game.Start();
         game.StepSeconds(2);
         EXPECT_EQ(game.Log().Count(LogLevel::Info, "Fetch remote config data"), 1);
         if (fails) {
-            EXPECT_TRUE(game.Log().Contains(LogLevel::Error, "FetchComplete was unsuccessful\nLastFetchStatus: Failure"));
+            EXPECT_TRUE(game.Log().Contains(LogLevel::Error,
+                                            "FetchComplete was unsuccessful\nLastFetchStatus: Failure"));
             EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 15);
         } else {
             EXPECT_TRUE(game.Log().Contains(
-                LogLevel::Info, "Remote data loaded and ready for use. Last fetch time " + fetchedAt.ToString() + "."));
+                LogLevel::Info,
+                "Remote data loaded and ready for use. Last fetch time " + fetchedAt.ToString() + "."));
             EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 30);
             EXPECT_EQ(game.Firebase().GetInt("interstitial_capping"), 30);
             EXPECT_EQ(game.Firebase().GetInt("missing"), 0);
@@ -145,10 +150,17 @@ TEST(NumberCulture, NumbersAreWrittenShortestWithTheCulturesSeparator) {
         const char* point;
         const char* comma;
     } cases[] = {
-        {0.0015, "0.0015", "0,0015"},     {0.0004, "0.0004", "0,0004"},   {1234.5, "1234.5", "1234,5"},
-        {0.1 + 0.2, "0.30000000000000004", "0,30000000000000004"},     {2, "2", "2"},
-        {0, "0", "0"},                    {-2.5, "-2.5", "-2,5"},         {1e-05, "1E-05", "1E-05"},
-        {1.5e-7, "1.5E-07", "1,5E-07"},   {1e15, "1E+15", "1E+15"},       {123456789012345.0, "123456789012345", "123456789012345"},
+        {0.0015, "0.0015", "0,0015"},
+        {0.0004, "0.0004", "0,0004"},
+        {1234.5, "1234.5", "1234,5"},
+        {0.1 + 0.2, "0.30000000000000004", "0,30000000000000004"},
+        {2, "2", "2"},
+        {0, "0", "0"},
+        {-2.5, "-2.5", "-2,5"},
+        {1e-05, "1E-05", "1E-05"},
+        {1.5e-7, "1.5E-07", "1,5E-07"},
+        {1e15, "1E+15", "1E+15"},
+        {123456789012345.0, "123456789012345", "123456789012345"},
         {std::numeric_limits<double>::quiet_NaN(), "NaN", "NaN"},
     };
     game::NumberCulture comma{','};
@@ -171,14 +183,20 @@ TEST(ImpressionData, TheTwoFormsCarryTheirOwnFieldsInTheirOwnOrder) {
         if (const auto* text = std::get_if<std::string>(&p.value))
             parameters.push_back(p.name + "=" + *text);
         else
-            parameters.push_back(p.name + "=#" + game::NumberCulture::Invariant().Format(std::get<double>(p.value)));
+            parameters.push_back(p.name + "=#" +
+                                 game::NumberCulture::Invariant().Format(std::get<double>(p.value)));
     }
-    EXPECT_EQ(parameters, (std::vector<std::string>{"ad_platform=appLovin", "ad_format=REWARDED", "country_code=DE",
-                                                    "ad_unit_name=b2fce2254772c950", "ad_source=Trinkit Test Ads",
-                                                    "placement=", "value=#0.0015", "currency=USD"}));
-    es::TextValues expected = {{"ad_platform", "appLovin"}, {"ad_source", "Trinkit Test Ads"},
-                               {"ad_unit_name", "b2fce2254772c950"}, {"ad_format", "REWARDED"},
-                               {"placement", ""}, {"value", "0,0015"}, {"currency", "USD"}};
+    EXPECT_EQ(parameters,
+              (std::vector<std::string>{"ad_platform=appLovin", "ad_format=REWARDED", "country_code=DE",
+                                        "ad_unit_name=b2fce2254772c950", "ad_source=Trinkit Test Ads",
+                                        "placement=", "value=#0.0015", "currency=USD"}));
+    es::TextValues expected = {{"ad_platform", "appLovin"},
+                               {"ad_source", "Trinkit Test Ads"},
+                               {"ad_unit_name", "b2fce2254772c950"},
+                               {"ad_format", "REWARDED"},
+                               {"placement", ""},
+                               {"value", "0,0015"},
+                               {"currency", "USD"}};
     EXPECT_EQ(d.ToDictionary(game::NumberCulture{','}), expected);
     expected[5].second = "0.0015";
     EXPECT_EQ(d.ToDictionary(game::NumberCulture::Invariant()), expected);
@@ -205,21 +223,23 @@ TEST_F(DevAnalyticsTest, AttributionEventsHaveTheirNamesAndValues) {
     R::af_level_achieved("12", 340);
     std::vector<std::string> sent;
     for (const auto& r : Events("attribution")) sent.push_back(r.name + " " + r.parameters.dump());
-    EXPECT_EQ(sent, (std::vector<std::string>{
-                        "af_level_achieved_1_4 {}",
-                        "af_inters_ad_eligible {}",
-                        "af_inters_api_called {}",
-                        "af_inters_displayed {}",
-                        "af_rewarded_ad_eligible {}",
-                        "af_rewarded_api_called {}",
-                        "af_rewarded_displayed {}",
-                        "af_rewarded_ad_completed {}",
-                        R"(af_Purchase_abi {"af_revenue":"1.26","af_currency":"EUR","af_quantity":"3","af_content_id":"hint_pack"})",
-                        "session_start_7 {}",
-                        R"(af_tutorial_completion {"af_success":"True","af_tutorial_id":"drag"})",
-                        R"(af_tutorial_completion {"af_success":"False","af_tutorial_id":"tap"})",
-                        R"(af_level_achieved {"af_level":"12","af_score":"340"})",
-                    }));
+    EXPECT_EQ(
+        sent,
+        (std::vector<std::string>{
+            "af_level_achieved_1_4 {}",
+            "af_inters_ad_eligible {}",
+            "af_inters_api_called {}",
+            "af_inters_displayed {}",
+            "af_rewarded_ad_eligible {}",
+            "af_rewarded_api_called {}",
+            "af_rewarded_displayed {}",
+            "af_rewarded_ad_completed {}",
+            R"(af_Purchase_abi {"af_revenue":"1.26","af_currency":"EUR","af_quantity":"3","af_content_id":"hint_pack"})",
+            "session_start_7 {}",
+            R"(af_tutorial_completion {"af_success":"True","af_tutorial_id":"drag"})",
+            R"(af_tutorial_completion {"af_success":"False","af_tutorial_id":"tap"})",
+            R"(af_level_achieved {"af_level":"12","af_score":"340"})",
+        }));
 }
 
 // The run clock goes on with real time from the start of the run, whatever the device clock does.

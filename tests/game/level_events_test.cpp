@@ -20,7 +20,8 @@ using engine::LogLevel;
 
 class LevelEventsTest : public ServicesGameTest {
   protected:
-    explicit LevelEventsTest(bool devRun = false) : ServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true}) {}
+    explicit LevelEventsTest(bool devRun = false)
+        : ServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true}) {}
 
     game::LevelManager& Manager() { return *h->Find("LevelManager")->GetComponent<game::LevelManager>(); }
     // The game scene on the selected level of `record`, settled for a while with its ads up.
@@ -57,9 +58,10 @@ TEST_F(LevelEventsTest, PassingTheFurthestLevelRaisesTheCheckpointAndTheAchievem
     std::vector<std::string> levels;
     for (const std::string& e : Sent("analytics"))
         if (e.starts_with("level_") || e.starts_with("checkpoint_")) levels.push_back(e);
-    EXPECT_EQ(levels, (std::vector<std::string>{R"(level_start {"chapter":"1","level":"1"})",
-                                                R"(level_complete {"chapter":"1","level":"1","timeplayed":"T"})",
-                                                "checkpoint_0_0"}));
+    EXPECT_EQ(levels,
+              (std::vector<std::string>{R"(level_start {"chapter":"1","level":"1"})",
+                                        R"(level_complete {"chapter":"1","level":"1","timeplayed":"T"})",
+                                        "checkpoint_0_0"}));
     std::vector<std::string> attribution = Sent("attribution");
     EXPECT_EQ(std::count(attribution.begin(), attribution.end(), "af_level_achieved_0_0"), 1);
     for (const auto& r : Events("analytics"))
@@ -74,7 +76,9 @@ TEST_F(LevelEventsTest, ReplayingAnEarlierLevelRaisesOnlyTheCompletion) {
     Play(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":0,"CurrentChapter1LevelIndex":3})");
     WinTheFirstLevel();
     std::vector<std::string> analytics = Sent("analytics");
-    EXPECT_EQ(std::count(analytics.begin(), analytics.end(), R"(level_complete {"chapter":"1","level":"1","timeplayed":"T"})"), 1);
+    EXPECT_EQ(std::count(analytics.begin(), analytics.end(),
+                         R"(level_complete {"chapter":"1","level":"1","timeplayed":"T"})"),
+              1);
     for (const std::string& e : analytics) EXPECT_FALSE(e.starts_with("checkpoint_")) << e;
     for (const std::string& e : Sent("attribution")) EXPECT_FALSE(e.starts_with("af_level_achieved")) << e;
 }
@@ -132,8 +136,11 @@ TEST_F(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAn
                                              {"ad_unit_name", unit},      {"ad_format", format},
                                              {"placement", ""},           {"value", text},
                                              {"currency", "USD"}};
-        return nlohmann::ordered_json{{"monetizationNetwork", "applovin_max"}, {"mediationNetwork", "EngineMediation"},
-                                      {"revenue", value},  {"currency", "USD"}, {"additional", additional}};
+        return nlohmann::ordered_json{{"monetizationNetwork", "applovin_max"},
+                                      {"mediationNetwork", "EngineMediation"},
+                                      {"revenue", value},
+                                      {"currency", "USD"},
+                                      {"additional", additional}};
     };
     std::vector<Row> rows = Events();
     std::vector<Row> expected = {

@@ -19,7 +19,9 @@ namespace {
 
 using engine::LogLevel;
 
-const es::BuildSettings& Build() { return es::BuildSettings::Get(); }
+const es::BuildSettings& Build() {
+    return es::BuildSettings::Get();
+}
 
 // Quick ads that never fail unless a test says so.
 constexpr const char* kQuick = R"({
@@ -41,7 +43,9 @@ class MaxManagerTest : public ServicesGameTest {
         Start();
         ASSERT_TRUE(StepUntil([this] { return Services().Mediation().IsInitialized(); }));
     }
-    bool InterstitialReady() { return Services().Mediation().IsInterstitialReady(Build().interstitialAdUnitId); }
+    bool InterstitialReady() {
+        return Services().Mediation().IsInterstitialReady(Build().interstitialAdUnitId);
+    }
     bool RewardedReady() { return Services().Mediation().IsRewardedAdReady(Build().rewardedAdUnitId); }
     int Loads(es::AdFormat format) {
         for (const auto& e : Services().Mediation().DebuggerEntries())
@@ -92,8 +96,9 @@ TEST_F(MaxManagerTest, TheServicesStartOneFrameApartInTheBootsOrder) {
     Start();
     EXPECT_TRUE(Services().Attribution().IsStarted());
     auto started = [this] {
-        return std::vector<bool>{Max().BannerHeightInPixels() > 0, Log().ContainsSubstring("Initialize AdMob"),
-                                 Log().ContainsSubstring("Initialize firebase"), Services().AdRevenue().IsStarted()};
+        return std::vector<bool>{
+            Max().BannerHeightInPixels() > 0, Log().ContainsSubstring("Initialize AdMob"),
+            Log().ContainsSubstring("Initialize firebase"), Services().AdRevenue().IsStarted()};
     };
     EXPECT_EQ(started(), (std::vector<bool>{false, false, false, false}));
     for (int frame = 1; frame <= 4; ++frame) {
@@ -171,7 +176,8 @@ TEST_F(MaxManagerTest, TheCappingIntervalHoldsInterstitialsBackAfterAnyFullScree
     CloseFullScreen();
 
     // A rewarded ad restarts the interval too.
-    ASSERT_TRUE(StepUntil([this] { return RewardedReady() && InterstitialReady() && Max().interstitialTimeCounter <= 0; }));
+    ASSERT_TRUE(StepUntil(
+        [this] { return RewardedReady() && InterstitialReady() && Max().interstitialTimeCounter <= 0; }));
     Max().ShowRewardedAd("button_hint", nullptr, nullptr);
     EXPECT_FLOAT_EQ(Max().interstitialTimeCounter, 15);
     CloseFullScreen();
@@ -238,7 +244,8 @@ TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
     engine::SceneObject& notice = *Max().adNotLoadedYet;
     EXPECT_FALSE(notice.ActiveSelf());
     int loads = Loads(es::AdFormat::Rewarded);
-    Max().ShowRewardedAd("button_hint", [&] { ++success; }, [&] { ++fail; });
+    Max().ShowRewardedAd(
+        "button_hint", [&] { ++success; }, [&] { ++fail; });
     EXPECT_EQ(fail, 1);
     EXPECT_EQ(success, 0);
     EXPECT_FALSE(BlockerUp());
@@ -264,7 +271,8 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     StartQuick(R"({ "mediation": { "rewarded": { "displayFailure": ["ok", "fail"] } } })");
     ASSERT_TRUE(StepUntil([this] { return RewardedReady() && Firebase().IsReady(); }));
     int success = 0, fail = 0;
-    Max().ShowRewardedAd("button_hint", [&] { ++success; }, [&] { ++fail; });
+    Max().ShowRewardedAd(
+        "button_hint", [&] { ++success; }, [&] { ++fail; });
     Step();
     EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
     EXPECT_TRUE(BlockerUp());
@@ -274,7 +282,8 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     CloseFullScreen();
     ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
     int loads = Loads(es::AdFormat::Rewarded);
-    Max().ShowRewardedAd("popup_lose_next", [&] { ++success; }, [&] { ++fail; });
+    Max().ShowRewardedAd(
+        "popup_lose_next", [&] { ++success; }, [&] { ++fail; });
     Step();
     EXPECT_EQ(fail, 1);
     EXPECT_EQ(success, 1);
@@ -284,18 +293,21 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
 
     std::vector<std::string> rewarded;
     for (const auto& r : Events())
-        if (r.name.find("reward") != std::string::npos) rewarded.push_back(r.service + " " + r.name + " " + r.parameters.dump());
-    EXPECT_EQ(rewarded, (std::vector<std::string>{
-                            "attribution af_rewarded_api_called {}",
-                            "attribution af_rewarded_ad_eligible {}",
-                            "attribution af_rewarded_displayed {}",
-                            R"(analytics ads_reward_show {"placement":"button_hint"})",
-                            "attribution af_rewarded_ad_completed {}",
-                            R"(analytics ads_reward_complete {"placement":"button_hint"})",
-                            "attribution af_rewarded_api_called {}",
-                            "attribution af_rewarded_ad_eligible {}",
-                            R"(analytics ads_reward_fail {"placement":"popup_lose_next","error":"The ad could not be displayed"})",
-                        }));
+        if (r.name.find("reward") != std::string::npos)
+            rewarded.push_back(r.service + " " + r.name + " " + r.parameters.dump());
+    EXPECT_EQ(
+        rewarded,
+        (std::vector<std::string>{
+            "attribution af_rewarded_api_called {}",
+            "attribution af_rewarded_ad_eligible {}",
+            "attribution af_rewarded_displayed {}",
+            R"(analytics ads_reward_show {"placement":"button_hint"})",
+            "attribution af_rewarded_ad_completed {}",
+            R"(analytics ads_reward_complete {"placement":"button_hint"})",
+            "attribution af_rewarded_api_called {}",
+            "attribution af_rewarded_ad_eligible {}",
+            R"(analytics ads_reward_fail {"placement":"popup_lose_next","error":"The ad could not be displayed"})",
+        }));
 }
 
 // A second request before the first ad has finished takes over its actions: only the latest
@@ -306,9 +318,11 @@ TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
     int first = 0, second = 0, secondFailed = 0, hidden = 0, outside = 0;
     auto hiddenSub = Max().rewardedAdHidden.Subscribe([&] { ++hidden; });
     auto outsideSub = Max().rewardedAdReceivedReward.Subscribe([&] { ++outside; });
-    Max().ShowRewardedAd("button_hint", [&] { ++first; }, nullptr);
+    Max().ShowRewardedAd(
+        "button_hint", [&] { ++first; }, nullptr);
     Step();
-    Max().ShowRewardedAd("popup_lose_next", [&] { ++second; }, [&] { ++secondFailed; });
+    Max().ShowRewardedAd(
+        "popup_lose_next", [&] { ++second; }, [&] { ++secondFailed; });
     EXPECT_EQ(secondFailed, 1);  // the one ad is on screen already
     CloseFullScreen();
     Step();
@@ -327,7 +341,8 @@ TEST_F(MaxManagerTest, WithAdsOffNothingShowsAndRequestsFinishAtOnce) {
     EXPECT_TRUE(Services().Screen().Views().empty());
     int finished = 0, success = 0, fail = 0;
     Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
-    Max().ShowRewardedAd("button_hint", [&] { ++success; }, [&] { ++fail; });
+    Max().ShowRewardedAd(
+        "button_hint", [&] { ++success; }, [&] { ++fail; });
     EXPECT_EQ((std::vector<int>{finished, success, fail}), (std::vector<int>{1, 1, 0}));
     auto& rt = engine::SceneObject::Create("Point")->AddComponent<engine::UIRect>();
     Max().ShowMRec(rt, game::AnchorsType::Center);
@@ -336,13 +351,15 @@ TEST_F(MaxManagerTest, WithAdsOffNothingShowsAndRequestsFinishAtOnce) {
     EXPECT_FALSE(FullScreen().has_value());
     EXPECT_TRUE(Services().Screen().Views().empty());
     EXPECT_FALSE(BlockerUp());
-    EXPECT_EQ(Count("attribution", "af_inters_ad_eligible") + Count("attribution", "af_rewarded_ad_eligible"), 0);
+    EXPECT_EQ(Count("attribution", "af_inters_ad_eligible") + Count("attribution", "af_rewarded_ad_eligible"),
+              0);
 }
 
 // Every paid impression goes to analytics and to the ad-revenue report with the same figures.
 TEST_F(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures) {
     StartQuick();
-    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && Firebase().IsReady() && View(es::AdFormat::Banner); }));
+    ASSERT_TRUE(StepUntil(
+        [this] { return InterstitialReady() && Firebase().IsReady() && View(es::AdFormat::Banner); }));
     Step(4);  // the ad-revenue connector starts a frame after analytics
     Max().ShowInterstitial("popup_win_next", nullptr);
     Step(2);
@@ -355,22 +372,32 @@ TEST_F(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures)
         const char* unit;
         double revenue;
         const char* text;
-    } expected[] = {{"BANNER", "[banner ad unit]", 0.0004, "0.0004"}, {"INTER", "[interstitial ad unit]", 0.004, "0.004"}};
+    } expected[] = {{"BANNER", "[banner ad unit]", 0.0004, "0.0004"},
+                    {"INTER", "[interstitial ad unit]", 0.004, "0.004"}};
     for (size_t i = 0; i < 2; ++i) {
         const Expected& e = expected[i];
         SCOPED_TRACE(e.format);
-        nlohmann::ordered_json params = {{"ad_platform", "appLovin"}, {"ad_format", e.format}, {"country_code", "US"},
-                                         {"ad_unit_name", e.unit},    {"ad_source", "Trinkit Test Ads"},
-                                         {"placement", ""},           {"value", e.revenue},  {"currency", "USD"}};
+        nlohmann::ordered_json params = {{"ad_platform", "appLovin"},
+                                         {"ad_format", e.format},
+                                         {"country_code", "US"},
+                                         {"ad_unit_name", e.unit},
+                                         {"ad_source", "Trinkit Test Ads"},
+                                         {"placement", ""},
+                                         {"value", e.revenue},
+                                         {"currency", "USD"}};
         EXPECT_EQ(impressions[i].parameters, params);
-        nlohmann::ordered_json report = {
-            {"monetizationNetwork", "applovin_max"},
-            {"mediationNetwork", "EngineMediation"},
-            {"revenue", e.revenue},
-            {"currency", "USD"},
-            {"additional",
-             {{"ad_platform", "appLovin"}, {"ad_source", "Trinkit Test Ads"}, {"ad_unit_name", e.unit},
-              {"ad_format", e.format}, {"placement", ""}, {"value", e.text}, {"currency", "USD"}}}};
+        nlohmann::ordered_json report = {{"monetizationNetwork", "applovin_max"},
+                                         {"mediationNetwork", "EngineMediation"},
+                                         {"revenue", e.revenue},
+                                         {"currency", "USD"},
+                                         {"additional",
+                                          {{"ad_platform", "appLovin"},
+                                           {"ad_source", "Trinkit Test Ads"},
+                                           {"ad_unit_name", e.unit},
+                                           {"ad_format", e.format},
+                                           {"placement", ""},
+                                           {"value", e.text},
+                                           {"currency", "USD"}}}};
         EXPECT_EQ(reports[i].parameters, report);
     }
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "Interstitial revenue paid"));

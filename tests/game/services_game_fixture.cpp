@@ -21,8 +21,9 @@ ServicesGame::ServicesGame(GameSetup setup) {
     scratch.Write("scenes/Load.json", R"({ "objects": [] })");
     engine::testing::HarnessOptions o;
     if (!setup.gameScenes) {
-        scratch.Write("scenes/Game.json",
-                      R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
+        scratch.Write(
+            "scenes/Game.json",
+            R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");
     }
     o.contentDirs = {scratch.Path(), TRINKIT_SOURCE_CONTENT};
     o.devRun = setup.devRun;
@@ -31,7 +32,9 @@ ServicesGame::ServicesGame(GameSetup setup) {
     h = std::make_unique<engine::testing::Harness>(o);
 }
 
-ServicesGame::~ServicesGame() { game::GameData::SetInstance(nullptr); }
+ServicesGame::~ServicesGame() {
+    game::GameData::SetInstance(nullptr);
+}
 
 void ServicesGame::Use(const std::string& json) {
     engine::ReadContext ctx("test settings");
@@ -78,7 +81,9 @@ bool ServicesGame::StepUntil(const std::function<bool()>& done, double seconds) 
     return true;
 }
 
-double ServicesGame::Now() { return h->GetEngine().GetClock().UnscaledNow(); }
+double ServicesGame::Now() {
+    return h->GetEngine().GetClock().UnscaledNow();
+}
 
 std::vector<Row> ServicesGame::Events(const std::string& service) {
     Services().Events().Flush();

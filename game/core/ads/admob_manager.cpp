@@ -20,18 +20,25 @@ namespace es = engine::services;
 
 namespace {
 
-engine::DateTime LocalNow() { return engine::Engine::Current().GetDevice().LocalNow(); }
+engine::DateTime LocalNow() {
+    return engine::Engine::Current().GetDevice().LocalNow();
+}
 
-bool LeftTheLoadingScene() { return LoadSceneManager::Instance()->CurrentScene() != SceneId::Load; }
+bool LeftTheLoadingScene() {
+    return LoadSceneManager::Instance()->CurrentScene() != SceneId::Load;
+}
 
 }  // namespace
 
 void AdMobManager::OnCreate() {
     if (es::ServicesSystem* s = ServicesFor("AdMobManager"))
-        appStateChanged = s->AppState().AppStateChanged().Subscribe([this](es::AppState state) { OnAppStateChanged(state); });
+        appStateChanged = s->AppState().AppStateChanged().Subscribe(
+            [this](es::AppState state) { OnAppStateChanged(state); });
 }
 
-void AdMobManager::OnDestroy() { appStateChanged.Cancel(); }
+void AdMobManager::OnDestroy() {
+    appStateChanged.Cancel();
+}
 
 void AdMobManager::Initialize() {
     engine::log::Info("Initialize AdMob");
@@ -56,7 +63,7 @@ void AdMobManager::LoadAppOpenAd() {
     if (!s) return;
     s->AppOpenAds().Load(es::BuildSettings::Get().appOpenAdUnitId, es::AdRequest{},
                          [self = engine::Ref<AdMobManager>(this)](std::shared_ptr<es::AppOpenAd> ad,
-                                                                   const std::optional<es::AdError>& error) {
+                                                                  const std::optional<es::AdError>& error) {
                              if (AdMobManager* m = self.Get()) m->OnAdLoaded(std::move(ad), error);
                          });
 }
@@ -78,10 +85,11 @@ void AdMobManager::RegisterEventHandlers(const std::shared_ptr<es::AppOpenAd>& a
     adEvents.push_back(ad->paid.Subscribe([](const es::AdValue& value) {
         engine::log::Info("App open ad paid " + std::to_string(value.value) + " " + value.currencyCode + ".");
     }));
-    adEvents.push_back(ad->impressionRecorded.Subscribe([] { engine::log::Info("App open ad recorded an impression."); }));
-    adEvents.push_back(ad->clicked.Subscribe([] { engine::log::Info("App open ad was clicked."); }));
     adEvents.push_back(
-        ad->fullScreenContentOpened.Subscribe([] { engine::log::Info("App open ad full screen content opened."); }));
+        ad->impressionRecorded.Subscribe([] { engine::log::Info("App open ad recorded an impression."); }));
+    adEvents.push_back(ad->clicked.Subscribe([] { engine::log::Info("App open ad was clicked."); }));
+    adEvents.push_back(ad->fullScreenContentOpened.Subscribe(
+        [] { engine::log::Info("App open ad full screen content opened."); }));
     adEvents.push_back(ad->fullScreenContentClosed.Subscribe([this] {
         engine::log::Info("App open ad full screen content closed.");
         LoadAppOpenAd();
@@ -98,7 +106,8 @@ bool AdMobManager::IsAppOpenAdAvailable() const {
 
 void AdMobManager::OnAppStateChanged(es::AppState state) {
     engine::log::Info(std::string("App state changed to: ") + es::AppStateName(state));
-    if (state == es::AppState::Foreground && IsAppOpenAdAvailable() && ConfigManager::Instance()->IsAOAOnSwitch)
+    if (state == es::AppState::Foreground && IsAppOpenAdAvailable() &&
+        ConfigManager::Instance()->IsAOAOnSwitch)
         ShowAppOpenAd();
 }
 
@@ -113,7 +122,9 @@ void AdMobManager::ShowAppOpenAd() {
     appOpenAd->Show();
 }
 
-void AdMobManager::ShowAOAOnOpen() { StartRoutine(ShowAOAOnOpenRoutine()); }
+void AdMobManager::ShowAOAOnOpen() {
+    StartRoutine(ShowAOAOnOpenRoutine());
+}
 
 engine::Routine AdMobManager::ShowAOAOnOpenRoutine() {
     // A new player sees no app-open ad at launch.

@@ -33,7 +33,9 @@ es::MediationService* Mediation() {
     return s ? &s->Mediation() : nullptr;
 }
 
-const es::BuildSettings& Build() { return es::BuildSettings::Get(); }
+const es::BuildSettings& Build() {
+    return es::BuildSettings::Get();
+}
 
 template <class F, class... A>
 void RunIfSet(const F& action, const A&... args) {
@@ -43,7 +45,9 @@ void RunIfSet(const F& action, const A&... args) {
 
 }  // namespace
 
-bool MaxManager::AdsEnabled() const { return GameManager::Instance()->IsEnableAds; }
+bool MaxManager::AdsEnabled() const {
+    return GameManager::Instance()->IsEnableAds;
+}
 
 void MaxManager::SetBlocker(bool active) {
     if (engine::SceneObject* b = blocker.Get())
@@ -61,7 +65,8 @@ void MaxManager::Initialize() {
         engine::log::Warning("MaxManager is initialised already");
         return;
     }
-    sdkSubscriptions.push_back(ads->SdkInitialized().Subscribe([this](const es::SdkConfiguration&) { OnSdkInitialized(); }));
+    sdkSubscriptions.push_back(
+        ads->SdkInitialized().Subscribe([this](const es::SdkConfiguration&) { OnSdkInitialized(); }));
     ads->SetSdkKey(Build().mediationSdkKey);
     ads->InitializeSdk();
     CalculateBannerHeight();
@@ -91,11 +96,12 @@ void MaxManager::SubscribeFullScreen(es::FullScreenAdEvents& e, const FullScreen
 void MaxManager::InitializeInterstitialAds() {
     es::MediationService* ads = Mediation();
     if (!ads) return;
-    SubscribeFullScreen(ads->Interstitial(),
-                        {&MaxManager::OnInterstitialLoadedEvent, &MaxManager::OnInterstitialLoadFailedEvent,
-                         &MaxManager::OnInterstitialDisplayedEvent, &MaxManager::OnInterstitialAdFailedToDisplayEvent,
-                         &MaxManager::OnInterstitialClickedEvent, &MaxManager::OnInterstitialHiddenEvent,
-                         &MaxManager::OnInterstitialRevenuePaidEvent});
+    SubscribeFullScreen(
+        ads->Interstitial(),
+        {&MaxManager::OnInterstitialLoadedEvent, &MaxManager::OnInterstitialLoadFailedEvent,
+         &MaxManager::OnInterstitialDisplayedEvent, &MaxManager::OnInterstitialAdFailedToDisplayEvent,
+         &MaxManager::OnInterstitialClickedEvent, &MaxManager::OnInterstitialHiddenEvent,
+         &MaxManager::OnInterstitialRevenuePaidEvent});
     LoadInterstitial();
 }
 
@@ -104,10 +110,11 @@ void MaxManager::InitializeRewardedAds() {
     if (!ads) return;
     SubscribeFullScreen(ads->Rewarded(),
                         {&MaxManager::OnRewardedAdLoadedEvent, &MaxManager::OnRewardedAdLoadFailedEvent,
-                         &MaxManager::OnRewardedAdDisplayedEvent, &MaxManager::OnRewardedAdFailedToDisplayEvent,
-                         &MaxManager::OnRewardedAdClickedEvent, &MaxManager::OnRewardedAdHiddenEvent,
-                         &MaxManager::OnRewardedAdRevenuePaidEvent});
-    sdkSubscriptions.push_back(ads->Rewarded().receivedReward.Subscribe(Bind(&MaxManager::OnRewardedAdReceivedRewardEvent)));
+                         &MaxManager::OnRewardedAdDisplayedEvent,
+                         &MaxManager::OnRewardedAdFailedToDisplayEvent, &MaxManager::OnRewardedAdClickedEvent,
+                         &MaxManager::OnRewardedAdHiddenEvent, &MaxManager::OnRewardedAdRevenuePaidEvent});
+    sdkSubscriptions.push_back(
+        ads->Rewarded().receivedReward.Subscribe(Bind(&MaxManager::OnRewardedAdReceivedRewardEvent)));
     LoadRewardedAd();
 }
 
@@ -119,17 +126,21 @@ void MaxManager::InitializeBannerAds() {
     if (isAdaptiveBanner) ads->SetBannerExtraParameter(unit, "adaptive_banner", "true");
     ads->SetBannerBackgroundColor(unit, bannerColor);
     // Of the banner's notifications only the revenue does anything.
-    sdkSubscriptions.push_back(ads->Banner().revenuePaid.Subscribe(Bind(&MaxManager::OnAdViewRevenuePaidEvent)));
+    sdkSubscriptions.push_back(
+        ads->Banner().revenuePaid.Subscribe(Bind(&MaxManager::OnAdViewRevenuePaidEvent)));
 }
 
 void MaxManager::InitializeMRecAds() {
     es::MediationService* ads = Mediation();
     if (!ads) return;
     ads->CreateMRec(Build().mrecAdUnitId, es::AdViewPosition::BottomCenter);
-    sdkSubscriptions.push_back(ads->MRec().revenuePaid.Subscribe(Bind(&MaxManager::OnAdViewRevenuePaidEvent)));
+    sdkSubscriptions.push_back(
+        ads->MRec().revenuePaid.Subscribe(Bind(&MaxManager::OnAdViewRevenuePaidEvent)));
 }
 
-void MaxManager::OnAdViewRevenuePaidEvent(const std::string&, const AdInfo& adInfo) { LogAdRevenuePaid(adInfo); }
+void MaxManager::OnAdViewRevenuePaidEvent(const std::string&, const AdInfo& adInfo) {
+    LogAdRevenuePaid(adInfo);
+}
 
 void MaxManager::CalculateBannerHeight() {
     es::MediationService* ads = Mediation();
@@ -147,7 +158,8 @@ void MaxManager::CalculateBannerHeight() {
 }
 
 bool MaxManager::CanShowBanner() const {
-    return DataManager::Instance()->IsLoaded() && LoadSceneManager::Instance()->CurrentScene() != SceneId::Load;
+    return DataManager::Instance()->IsLoaded() &&
+           LoadSceneManager::Instance()->CurrentScene() != SceneId::Load;
 }
 
 engine::Routine MaxManager::ShowBannerRoutine() {
@@ -228,7 +240,8 @@ void MaxManager::OnInterstitialDisplayedEvent(const std::string&, const AdInfo&)
     RunIfSet(OnInterstitialAdDisplayed);
 }
 
-void MaxManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const ErrorInfo& errorInfo, const AdInfo&) {
+void MaxManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const ErrorInfo& errorInfo,
+                                                      const AdInfo&) {
     engine::log::Info("display failed");
     isShowingInterstitial = false;
     LoadInterstitial();
@@ -236,7 +249,9 @@ void MaxManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const 
     RunIfSet(OnInterstitialAdFailedToDisplay, errorInfo);
 }
 
-void MaxManager::OnInterstitialClickedEvent(const std::string&, const AdInfo&) { RunIfSet(OnInterstitialAdClicked); }
+void MaxManager::OnInterstitialClickedEvent(const std::string&, const AdInfo&) {
+    RunIfSet(OnInterstitialAdClicked);
+}
 
 void MaxManager::OnInterstitialHiddenEvent(const std::string&, const AdInfo&) {
     engine::log::Info("hidden");
@@ -263,16 +278,17 @@ void MaxManager::ShowRewardedAd(const std::string& placement, std::function<void
     rewardedAdReceivedReward = {};
     rewardedAdFailedToDisplay = {};
     rewardedRequest.clear();
-    rewardedRequest.push_back(
-        rewardedAdDisplayed.Subscribe([placement] { FirebaseManager::Instance()->ads_reward_show(placement); }));
+    rewardedRequest.push_back(rewardedAdDisplayed.Subscribe(
+        [placement] { FirebaseManager::Instance()->ads_reward_show(placement); }));
     rewardedRequest.push_back(rewardedAdReceivedReward.Subscribe([placement, onSuccess] {
         FirebaseManager::Instance()->ads_reward_complete(placement);
         if (onSuccess) onSuccess();
     }));
-    rewardedRequest.push_back(rewardedAdFailedToDisplay.Subscribe([placement, onFail](const ErrorInfo& error) {
-        FirebaseManager::Instance()->ads_reward_fail(placement, error.message);
-        if (onFail) onFail();
-    }));
+    rewardedRequest.push_back(
+        rewardedAdFailedToDisplay.Subscribe([placement, onFail](const ErrorInfo& error) {
+            FirebaseManager::Instance()->ads_reward_fail(placement, error.message);
+            if (onFail) onFail();
+        }));
     AppsflyerEventRegister::af_rewarded_ad_eligible();
     SetBlocker(true);
     es::MediationService* ads = Mediation();
@@ -315,7 +331,8 @@ void MaxManager::OnRewardedAdDisplayedEvent(const std::string&, const AdInfo&) {
     rewardedAdDisplayed.Raise();
 }
 
-void MaxManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const ErrorInfo& errorInfo, const AdInfo&) {
+void MaxManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const ErrorInfo& errorInfo,
+                                                  const AdInfo&) {
     isShowingRewardedAd = false;
     LoadRewardedAd();
     SetBlocker(false);
@@ -324,7 +341,9 @@ void MaxManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const Erro
 
 void MaxManager::OnRewardedAdClickedEvent(const std::string&, const AdInfo&) {}
 
-void MaxManager::OnRewardedAdRevenuePaidEvent(const std::string&, const AdInfo& adInfo) { LogAdRevenuePaid(adInfo); }
+void MaxManager::OnRewardedAdRevenuePaidEvent(const std::string&, const AdInfo& adInfo) {
+    LogAdRevenuePaid(adInfo);
+}
 
 void MaxManager::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) {
     LoadRewardedAd();
@@ -359,12 +378,15 @@ void MaxManager::ShowMRec(engine::UIRect& rt, AnchorsType anchorsType) {
     const engine::Canvas* c = canvas.Get();
     if (!ads) return;
     if (!main || !c) {
-        engine::log::Error("MaxManager needs GameManager's canvasRt and a canvas to place the medium rectangle");
+        engine::log::Error(
+            "MaxManager needs GameManager's canvasRt and a canvas to place the medium rectangle");
         return;
     }
     engine::Vec2 size = main->Size();
     engine::Vec2 at = rt.AnchoredPosition();
-    float offset = anchorsType == AnchorsType::Top ? size.y / 2 : anchorsType == AnchorsType::Bottom ? -size.y / 2 : 0;
+    float offset = anchorsType == AnchorsType::Top      ? size.y / 2
+                   : anchorsType == AnchorsType::Bottom ? -size.y / 2
+                                                        : 0;
     float y0 = at.y + offset;
     float toDp = c->ScaleFactor() / ads->GetScreenDensity();
     float x = (size.x / 2 + at.x) * toDp - kMRecHalfWidth;

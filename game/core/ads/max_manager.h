@@ -146,7 +146,8 @@ class MaxManager : public SingletonComponent<MaxManager> {
         void (MaxManager::*displayFailed)(const std::string&, const ErrorInfo&, const AdInfo&);
         AdHandler clicked, hidden, revenuePaid;
     };
-    void SubscribeFullScreen(engine::services::FullScreenAdEvents& events, const FullScreenHandlers& handlers);
+    void SubscribeFullScreen(engine::services::FullScreenAdEvents& events,
+                             const FullScreenHandlers& handlers);
     // A handler of this manager as a notification's subscriber.
     template <class... A>
     auto Bind(void (MaxManager::*handler)(A...)) {

@@ -25,7 +25,8 @@ engine::Routine NoticeToast::Play() {
 engine::Routine NoticeToast::Fade(float from, float to, float seconds) {
     float elapsed = 0;
     while (elapsed < seconds) {
-        if (engine::CanvasGroup* g = canvasGroup.Get()) g->SetAlpha(engine::Lerp(from, to, elapsed / seconds));
+        if (engine::CanvasGroup* g = canvasGroup.Get())
+            g->SetAlpha(engine::Lerp(from, to, elapsed / seconds));
         co_await engine::NextFrame();
         elapsed += engine::Time::UnscaledDelta();
     }

@@ -22,20 +22,35 @@ void AppsflyerEventRegister::StartAdRevenueConnector() {
 }
 
 void AppsflyerEventRegister::Send(const std::string& name, const es::TextValues& values) {
-    if (es::ServicesSystem* s = ServicesFor("AppsflyerEventRegister")) s->Attribution().SendEvent(name, values);
+    if (es::ServicesSystem* s = ServicesFor("AppsflyerEventRegister"))
+        s->Attribution().SendEvent(name, values);
 }
 
 void AppsflyerEventRegister::af_level_achieved(int32_t chapter, int32_t level) {
     Send("af_level_achieved_" + std::to_string(chapter) + "_" + std::to_string(level));
 }
 
-void AppsflyerEventRegister::af_interstitial_ad_eligible() { Send("af_inters_ad_eligible"); }
-void AppsflyerEventRegister::af_interstitial_ad_api_called() { Send("af_inters_api_called"); }
-void AppsflyerEventRegister::af_interstitial_ad_displayed() { Send("af_inters_displayed"); }
-void AppsflyerEventRegister::af_rewarded_ad_eligible() { Send("af_rewarded_ad_eligible"); }
-void AppsflyerEventRegister::af_rewarded_ad_api_called() { Send("af_rewarded_api_called"); }
-void AppsflyerEventRegister::af_rewarded_ad_displayed() { Send("af_rewarded_displayed"); }
-void AppsflyerEventRegister::af_rewarded_ad_completed() { Send("af_rewarded_ad_completed"); }
+void AppsflyerEventRegister::af_interstitial_ad_eligible() {
+    Send("af_inters_ad_eligible");
+}
+void AppsflyerEventRegister::af_interstitial_ad_api_called() {
+    Send("af_inters_api_called");
+}
+void AppsflyerEventRegister::af_interstitial_ad_displayed() {
+    Send("af_inters_displayed");
+}
+void AppsflyerEventRegister::af_rewarded_ad_eligible() {
+    Send("af_rewarded_ad_eligible");
+}
+void AppsflyerEventRegister::af_rewarded_ad_api_called() {
+    Send("af_rewarded_api_called");
+}
+void AppsflyerEventRegister::af_rewarded_ad_displayed() {
+    Send("af_rewarded_displayed");
+}
+void AppsflyerEventRegister::af_rewarded_ad_completed() {
+    Send("af_rewarded_ad_completed");
+}
 
 void AppsflyerEventRegister::af_purchase_abi(double af_revenue, const std::string& af_currency,
                                              int32_t af_quantity, const std::string& af_content_id) {
@@ -46,10 +61,13 @@ void AppsflyerEventRegister::af_purchase_abi(double af_revenue, const std::strin
                              {"af_content_id", af_content_id}});
 }
 
-void AppsflyerEventRegister::af_session_start(const std::string& count) { Send("session_start_" + count); }
+void AppsflyerEventRegister::af_session_start(const std::string& count) {
+    Send("session_start_" + count);
+}
 
 void AppsflyerEventRegister::af_tutorial_completed(const std::string& tutId, bool isComplete) {
-    Send("af_tutorial_completion", {{"af_success", isComplete ? "True" : "False"}, {"af_tutorial_id", tutId}});
+    Send("af_tutorial_completion",
+         {{"af_success", isComplete ? "True" : "False"}, {"af_tutorial_id", tutId}});
 }
 
 void AppsflyerEventRegister::af_level_achieved(const std::string& level, int32_t score) {

@@ -19,7 +19,9 @@ namespace {
 constexpr const char* kCappingKey = "interstitial_capping";
 constexpr const char* kFetchLine = "Fetch remote config data";
 
-std::string Number(int32_t n) { return std::to_string(n); }
+std::string Number(int32_t n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -48,22 +50,23 @@ engine::Routine FirebaseManager::DependencyCheckRoutine(es::AnalyticsService* an
     co_await engine::WaitUntil([this] { return dependencyCheck.IsCompleted(); });
     // Runs on the worker thread: it touches the shared state and the services (which stop their
     // worker before they go), never the manager.
-    dependencyCheck.ContinueWith([state = shared, analytics, remote](const es::Task<es::DependencyStatus>& check) {
-        std::string failure;
-        if (!check.IsCompletedSuccessfully())
-            failure = check.ErrorMessage();
-        else if (es::DependencyStatus status = check.Result(); status != es::DependencyStatus::Available)
-            failure = es::DependencyStatusName(status);
-        if (failure.empty()) {
-            analytics->DefaultInstance();
-            state->ready.store(true, std::memory_order_release);
-            StartFetch(*remote, *state);
-        } else {
-            std::lock_guard lock(state->mutex);
-            state->failure = std::move(failure);
-        }
-        state->checked.store(true, std::memory_order_release);
-    });
+    dependencyCheck.ContinueWith(
+        [state = shared, analytics, remote](const es::Task<es::DependencyStatus>& check) {
+            std::string failure;
+            if (!check.IsCompletedSuccessfully())
+                failure = check.ErrorMessage();
+            else if (es::DependencyStatus status = check.Result(); status != es::DependencyStatus::Available)
+                failure = es::DependencyStatusName(status);
+            if (failure.empty()) {
+                analytics->DefaultInstance();
+                state->ready.store(true, std::memory_order_release);
+                StartFetch(*remote, *state);
+            } else {
+                std::lock_guard lock(state->mutex);
+                state->failure = std::move(failure);
+            }
+            state->checked.store(true, std::memory_order_release);
+        });
     co_await engine::WaitUntil([this] { return shared->checked.load(std::memory_order_acquire); });
     es::Task<> fetch;
     std::string failure;
@@ -109,7 +112,8 @@ void FirebaseManager::LogCachedEvent(CachedFirebaseEvent& cachedEvent) {
 
 void FirebaseManager::SetUserProperty(const std::string& property, const std::string& value) {
     if (IsAnalyticsSilenced() || !IsReady()) return;
-    if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().SetUserProperty(property, value);
+    if (es::ServicesSystem* s = ServicesFor("FirebaseManager"))
+        s->Analytics().SetUserProperty(property, value);
 }
 
 // ---- remote configuration ---------------------------------------------------------------------
@@ -180,13 +184,15 @@ void FirebaseManager::level_start(int32_t chapter, int32_t level) {
 }
 
 void FirebaseManager::level_complete(int32_t chapter, int32_t level, int32_t timeplayed) {
-    LogEvent("level_complete",
-             {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"timeplayed", Number(timeplayed)}});
+    LogEvent(
+        "level_complete",
+        {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"timeplayed", Number(timeplayed)}});
 }
 
 void FirebaseManager::level_fail(int32_t chapter, int32_t level, int32_t failcount) {
-    LogEvent("level_fail",
-             {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"failcount", Number(failcount)}});
+    LogEvent(
+        "level_fail",
+        {{"chapter", Number(chapter + 1)}, {"level", Number(level + 1)}, {"failcount", Number(failcount)}});
 }
 
 void FirebaseManager::level_checkpoint(int32_t chapter, int32_t level) {
@@ -209,12 +215,22 @@ void FirebaseManager::ads_reward_fail(const std::string& placement, const std::s
     LogEvent("ads_reward_fail", {{"placement", placement}, {"error", error}});
 }
 
-void FirebaseManager::ad_inter_load() { LogEvent("ad_inter_load"); }
-void FirebaseManager::ad_inter_show() { LogEvent("ad_inter_show"); }
-void FirebaseManager::ad_inter_click() { LogEvent("ad_inter_click"); }
-void FirebaseManager::ad_inter_fail(const std::string& error) { LogEvent("ad_inter_fail", {{"error", error}}); }
+void FirebaseManager::ad_inter_load() {
+    LogEvent("ad_inter_load");
+}
+void FirebaseManager::ad_inter_show() {
+    LogEvent("ad_inter_show");
+}
+void FirebaseManager::ad_inter_click() {
+    LogEvent("ad_inter_click");
+}
+void FirebaseManager::ad_inter_fail(const std::string& error) {
+    LogEvent("ad_inter_fail", {{"error", error}});
+}
 
-void FirebaseManager::LogAdRevenuePaid(const ImpressionData& data) { LogEvent("ad_impression", data.ToParameters()); }
+void FirebaseManager::LogAdRevenuePaid(const ImpressionData& data) {
+    LogEvent("ad_impression", data.ToParameters());
+}
 
 static engine::TypeRegistration<FirebaseManager> registration("FirebaseManager", [](auto& t) {
     t.Op("Initialize", &FirebaseManager::Initialize);

@@ -75,9 +75,9 @@ class FirebaseManager : public SingletonComponent<FirebaseManager> {
     struct Shared {
         std::atomic<bool> ready{false};    // set once, never cleared
         std::atomic<bool> checked{false};  // the continuation has run
-        std::mutex mutex;                // the two below
-        engine::services::Task<> fetch;  // the one fetch of the run, once started
-        std::string failure;             // why the dependencies could not be resolved
+        std::mutex mutex;                  // the two below
+        engine::services::Task<> fetch;    // the one fetch of the run, once started
+        std::string failure;               // why the dependencies could not be resolved
     };
     // Starts the fetch; safe on the worker thread, where the manager is never touched.
     static engine::services::Task<> StartFetch(engine::services::RemoteConfigService& remote, Shared& state);

@@ -9,8 +9,8 @@ constexpr const char* kCurrency = "USD";
 }
 
 ImpressionData::ImpressionData(std::string adPlatform_, std::string adFormat_, std::string countryCode_,
-                               std::string adUnitIdentifier_, std::string networkName_, std::string placement_,
-                               double revenue_)
+                               std::string adUnitIdentifier_, std::string networkName_,
+                               std::string placement_, double revenue_)
     : adPlatform(std::move(adPlatform_)),
       adFormat(std::move(adFormat_)),
       countryCode(std::move(countryCode_)),
@@ -20,14 +20,19 @@ ImpressionData::ImpressionData(std::string adPlatform_, std::string adFormat_, s
       revenue(revenue_) {}
 
 std::vector<engine::services::Parameter> ImpressionData::ToParameters() const {
-    return {{"ad_platform", adPlatform},     {"ad_format", adFormat},   {"country_code", countryCode},
-            {"ad_unit_name", adUnitIdentifier}, {"ad_source", networkName}, {"placement", placement},
-            {"value", revenue},              {"currency", kCurrency}};
+    return {{"ad_platform", adPlatform},
+            {"ad_format", adFormat},
+            {"country_code", countryCode},
+            {"ad_unit_name", adUnitIdentifier},
+            {"ad_source", networkName},
+            {"placement", placement},
+            {"value", revenue},
+            {"currency", kCurrency}};
 }
 
 engine::services::TextValues ImpressionData::ToDictionary(const NumberCulture& culture) const {
-    return {{"ad_platform", adPlatform}, {"ad_source", networkName},     {"ad_unit_name", adUnitIdentifier},
-            {"ad_format", adFormat},     {"placement", placement},       {"value", culture.Format(revenue)},
+    return {{"ad_platform", adPlatform}, {"ad_source", networkName}, {"ad_unit_name", adUnitIdentifier},
+            {"ad_format", adFormat},     {"placement", placement},   {"value", culture.Format(revenue)},
             {"currency", kCurrency}};
 }
 

@@ -23,8 +23,9 @@ struct ImpressionData {
     double revenue = 0;  // US dollars
 
     ImpressionData() = default;
-    ImpressionData(std::string adPlatform, std::string adFormat, std::string countryCode, std::string adUnitIdentifier,
-                   std::string networkName, std::string placement, double revenue);
+    ImpressionData(std::string adPlatform, std::string adFormat, std::string countryCode,
+                   std::string adUnitIdentifier, std::string networkName, std::string placement,
+                   double revenue);
 
     // "ad_platform", "ad_format", "country_code", "ad_unit_name", "ad_source", "placement",
     // "value" (a number), "currency" = "USD".

@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <string_view>
 #include <locale>
+#include <string_view>
 
 namespace game {
 
@@ -39,7 +39,8 @@ std::string Shortest(F value, int scientificFrom, char separator) {
         std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
         return out + (exponent < 0 ? "E-" : "E+") + (power.size() < 2 ? "0" : "") + power;
     }
-    if (exponent < 0) return out + "0" + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    if (exponent < 0)
+        return out + "0" + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     auto whole = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
     return out + digits.substr(0, whole) + separator + digits.substr(whole);
@@ -61,7 +62,11 @@ const NumberCulture& NumberCulture::Current() {
     return current;
 }
 
-std::string NumberCulture::Format(double value) const { return Shortest(value, 15, decimalSeparator); }
-std::string NumberCulture::Format(float value) const { return Shortest(value, 7, decimalSeparator); }
+std::string NumberCulture::Format(double value) const {
+    return Shortest(value, 15, decimalSeparator);
+}
+std::string NumberCulture::Format(float value) const {
+    return Shortest(value, 7, decimalSeparator);
+}
 
 }  // namespace game
