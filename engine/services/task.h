@@ -91,8 +91,10 @@ struct TaskState {
     bool done = false;
     std::optional<Stored<T>> value;
     std::string error;
-    // Each one posts its continuation to where it runs.
-    std::vector<std::function<void()>> continuations;
+    // Each one posts its continuation to where it runs, given the state it belongs to. They hold
+    // no reference to that state themselves: a task that never completes (the run quits first)
+    // then frees its continuations with it instead of keeping itself alive through them.
+    std::vector<std::function<void(const std::shared_ptr<TaskState>&)>> continuations;
     // The services own their executors; a task that outlives them runs no continuation.
     std::weak_ptr<Executors> executors;
 };
@@ -160,23 +162,23 @@ private:
         using R = detail::ContinuationResult<F, T>;
         if (!state_) return {};
         TaskSource<R> next(state_->executors);
-        Task self = *this;
-        std::function<void()> run = [self, next, f = std::move(f)]() mutable {
-            if constexpr (std::is_void_v<R>) {
-                bool ok = Guard("task continuation", [&] { f(self); });
-                if (ok) next.SetResult();
-                else next.SetError("the continuation failed");
-            } else {
-                std::optional<R> result;
-                bool ok = Guard("task continuation", [&] { result.emplace(f(self)); });
-                if (ok) next.SetResult(std::move(*result));
-                else next.SetError("the continuation failed");
-            }
-        };
         std::weak_ptr<Executors> where = state_->executors;
-        std::function<void()> post = [where, onMainThread, run = std::move(run)]() mutable {
+        auto post = [where, onMainThread, next, f = std::move(f)](
+                        const std::shared_ptr<detail::TaskState<T>>& state) mutable {
             auto e = where.lock();
             if (!e) return;  // the services are gone: nothing runs any more
+            std::function<void()> run = [self = Task(state), next, f = std::move(f)]() mutable {
+                if constexpr (std::is_void_v<R>) {
+                    bool ok = Guard("task continuation", [&] { f(self); });
+                    if (ok) next.SetResult();
+                    else next.SetError("the continuation failed");
+                } else {
+                    std::optional<R> result;
+                    bool ok = Guard("task continuation", [&] { result.emplace(f(self)); });
+                    if (ok) next.SetResult(std::move(*result));
+                    else next.SetError("the continuation failed");
+                }
+            };
             if (onMainThread) e->mainThread.Post(std::move(run));
             else e->worker.Post(std::move(run));
         };
@@ -186,7 +188,7 @@ private:
             if (state_->done) doneAlready = true;
             else state_->continuations.push_back(post);
         }
-        if (doneAlready) post();
+        if (doneAlready) post(state_);
         return next.GetTask();
     }
 
@@ -219,7 +221,7 @@ public:
 private:
     template <class Fill>
     void Complete(Fill fill) {
-        std::vector<std::function<void()>> continuations;
+        decltype(state_->continuations) continuations;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->done) return;  // a task completes once
@@ -227,7 +229,7 @@ private:
             state_->done = true;
             continuations.swap(state_->continuations);
         }
-        for (auto& c : continuations) c();
+        for (auto& c : continuations) c(state_);
     }
 
     std::shared_ptr<detail::TaskState<T>> state_;

@@ -247,5 +247,20 @@ TEST(Tasks, AContinuationThatThrowsFailsItsTaskAndIsLogged) {
     EXPECT_FALSE(es::Task<int>().IsCompleted());
 }
 
+// A task that never completes (the run quits before its service answers) lets go of its
+// continuations, and of what they hold, once nobody holds the task any more.
+TEST(Tasks, APendingTaskDroppedByEveryoneFreesItsContinuations) {
+    auto executors = std::make_shared<es::Executors>();
+    auto held = std::make_shared<int>(0);
+    {
+        es::TaskSource<int> source(executors);
+        source.GetTask()
+            .ContinueWith([held](const es::Task<int>&) { return 1; })
+            .ContinueWithOnMainThread([held](const es::Task<int>&) {});
+        EXPECT_GT(held.use_count(), 1);
+    }
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 }  // namespace
 }  // namespace services_test
