@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ namespace engine {
 class Sprite;
 
 struct RenderContext {
-    explicit RenderContext(SDL_Renderer* r) : renderer(r) {}
+    explicit RenderContext(SDL_Renderer* r);
     SDL_Renderer* renderer;
+    // Never reused by another context, so that a texture recognises its own without locking.
+    uint64_t serial;
     SDL_Texture* white = nullptr;  // one white pixel, for plain rectangles
     SDL_Texture* White();
 };
@@ -24,42 +27,38 @@ struct RenderContext {
 class OwnedTexture {
   public:
     OwnedTexture() = default;
-    OwnedTexture(const std::shared_ptr<RenderContext>& ctx, SDL_Texture* t) : ctx_(ctx), texture_(t) {}
+    OwnedTexture(const std::shared_ptr<RenderContext>& ctx, SDL_Texture* t)
+        : ctx_(ctx), serial_(ctx->serial), texture_(t) {}
     ~OwnedTexture() { Reset(); }
-    OwnedTexture(OwnedTexture&& o) noexcept : ctx_(std::move(o.ctx_)), texture_(o.texture_) {
+    OwnedTexture(OwnedTexture&& o) noexcept : ctx_(std::move(o.ctx_)), serial_(o.serial_), texture_(o.texture_) {
         o.texture_ = nullptr;
+        o.serial_ = 0;
     }
     OwnedTexture& operator=(OwnedTexture&& o) noexcept {
         if (this != &o) {
             Reset();
             ctx_ = std::move(o.ctx_);
+            serial_ = o.serial_;
             texture_ = o.texture_;
             o.texture_ = nullptr;
+            o.serial_ = 0;
         }
         return *this;
     }
     void Reset() {
         if (texture_ && !ctx_.expired()) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
+        serial_ = 0;
         ctx_.reset();
     }
-    // The texture when it belongs to `ctx`, else null.
-    SDL_Texture* For(const RenderContext* ctx) const {
-        auto c = ctx_.lock();
-        return c.get() == ctx ? texture_ : nullptr;
-    }
+    // The texture when it belongs to `ctx` (a live context), else null.
+    SDL_Texture* For(const RenderContext* ctx) const { return ctx && ctx->serial == serial_ ? texture_ : nullptr; }
 
   private:
     std::weak_ptr<RenderContext> ctx_;
+    uint64_t serial_ = 0;
     SDL_Texture* texture_ = nullptr;
 };
-
-// The texture of a sprite for drawing `pixelWidth` pixels wide: a PNG's own pixels; an SVG
-// rasterised at the smallest power-of-two multiple of its size (1/8 to 8) that is at least that
-// wide, once per multiple. Null when the picture cannot be read (reported once) or the sprite has
-// no file. `sourceSize` receives the texture's size.
-SDL_Texture* SpriteTexture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
-                           SDL_Point& sourceSize);
 
 // An SDL surface made from an SDL_image or SDL_ttf call, freed with its owner.
 struct SurfaceDeleter {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "engine/core/codecs.h"
 #include "engine/core/guard.h"
+#include "engine/core/reflect.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -15,13 +17,17 @@
 #include "engine/render/render_context.h"
 #include "engine/render/sdl_painter.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_raster.h"
 #include "engine/render/window.h"
 #include "engine/render/world_text.h"
 
 namespace engine {
 
 Renderer::Renderer(Runtime& runtime)
-    : runtime_(runtime), fonts_(std::make_unique<Fonts>(runtime.Facts().fontFile)) {
+    : runtime_(runtime),
+      fonts_(std::make_unique<Fonts>(runtime.Facts().fontFile)),
+      rasters_(std::make_unique<SpriteRasters>()),
+      painter_(std::make_unique<SdlPainter>(*fonts_, *rasters_)) {
     // Smooth scaling of pictures drawn at another size than their pixels.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
@@ -100,24 +106,86 @@ bool Renderer::EnsureTarget() {
     return true;
 }
 
-std::vector<WorldDrawItem> Renderer::WorldDrawOrder() const {
-    std::vector<WorldDrawItem> items;
+const std::vector<WorldDrawItem>& Renderer::WorldDrawOrder() {
+    std::vector<WorldDrawItem>& items = drawOrder_;
+    items.clear();
     runtime_.GetWorld().ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;
+            auto sequence = static_cast<uint32_t>(items.size());
             if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
-                if (sr->sprite) items.push_back({sr->sortingOrder, sr});
+                if (sr->sprite) items.push_back({sr->sortingOrder, sequence, sr});
             } else if (auto* wt = dynamic_cast<WorldText*>(c.get())) {
-                if (!wt->text.empty()) items.push_back({wt->sortingOrder, wt});
+                if (!wt->text.empty()) items.push_back({wt->sortingOrder, sequence, wt});
             }
         }
         return true;
     });
-    std::stable_sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
-        return a.sortingOrder < b.sortingOrder;
+    // Stable by the sequence; std::stable_sort would want a buffer every frame.
+    std::sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.sequence < b.sequence;
     });
     return items;
+}
+
+// Every sprite that a component of the object names in a field: a sprite or a list of them.
+template <class F>
+static void ForEachSpriteField(const SceneObject& o, F&& visit) {
+    static const FieldCodec* const one = &CodecFor<std::shared_ptr<Sprite>>();
+    static const FieldCodec* const list = &CodecFor<std::vector<std::shared_ptr<Sprite>>>();
+    for (const auto& c : o.Components()) {
+        const TypeInfo* type = TypeRegistry::Get().FindFor(*c);
+        if (!type) continue;
+        void* self = type->SelfOf(*c);
+        for (const FieldDesc& f : type->Fields()) {
+            if (f.codec == one) {
+                if (auto& s = *static_cast<std::shared_ptr<Sprite>*>(f.Of(self))) visit(*s);
+            } else if (f.codec == list) {
+                for (auto& s : *static_cast<std::vector<std::shared_ptr<Sprite>>*>(f.Of(self)))
+                    if (s) visit(*s);
+            }
+        }
+    }
+}
+
+static void CollectSprites(const Transform& t, const WorldView& view,
+                           std::vector<std::pair<const Sprite*, float>>& out) {
+    const SceneObject& o = t.Owner();
+    // Pictures show on the object's sprite renderer, at its scale.
+    if (o.GetComponent<SpriteRenderer>()) {
+        Affine2 m = view.worldToScreen * Affine2::FromMatrix(t.LocalToWorld());
+        float perUnit = std::hypot(m.a, m.b);
+        ForEachSpriteField(o, [&](const Sprite& s) { out.emplace_back(&s, s.Size().x * perUnit); });
+    }
+    for (size_t i = 0; i < t.ChildCount(); ++i) CollectSprites(*t.GetChild(i), view, out);
+}
+
+void Renderer::PrepareSprites(const SceneObject& root) {
+    // Headless, pictures are kept only once somebody has drawn a frame.
+    if (!window_ && !ctx_) return;
+    WorldView view = MainWorldView();
+    if (!view.valid) return;
+    std::vector<std::pair<const Sprite*, float>> sprites;
+    CollectSprites(root.GetTransform(), view, sprites);
+    // The largest first: they take longest and decide when the level is ready.
+    std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) {
+        return a.second * a.first->Size().y > b.second * b.first->Size().y;
+    });
+    for (const auto& [sprite, width] : sprites) rasters_->Prepare(*sprite, width);
+}
+
+void Renderer::WaitForPreparedSprites() {
+    rasters_->WaitIdle();
+}
+
+DrawCounts Renderer::Counts() const {
+    DrawCounts c;
+    c.drawCalls = painter_->DrawCalls();
+    c.quads = painter_->Quads();
+    c.rasterUploads = rasters_->Counts().uploads;
+    c.rasterWaits = rasters_->Counts().drawWaits;
+    return c;
 }
 
 static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vector<WorldDrawItem>& items) {
@@ -144,7 +212,11 @@ void Renderer::RenderFrame() {
     WorldView view = MainWorldView();
     SDL_SetRenderDrawColor(r, view.background.R8(), view.background.G8(), view.background.B8(), 255);
     SDL_RenderClear(r);
-    SdlPainter painter(ctx_, *fonts_, height_);
+    rasters_->UploadFinished(ctx_);
+    // A window shows frame after frame: a sprite at a new size is shown from another of its
+    // rasters until the new one is made. A headless frame is one somebody asked for: exact.
+    SdlPainter& painter = *painter_;
+    painter.Begin(ctx_, height_, !window_, batching_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
     for (DrawLayer* layer : layers_) layer->DrawOver(painter);
 
@@ -156,10 +228,12 @@ void Renderer::RenderFrame() {
                 Guard("OnDrawLabels", [&] { source->OnDrawLabels(labels_); });
         return true;
     });
-    std::vector<const Label*> order;
+    std::vector<const Label*>& order = labelOrder_;
+    order.clear();
     for (const Label& l : labels_.All()) order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Label* a, const Label* b) { return a->depth > b->depth; });
+    if (order.size() > 1)
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Label* a, const Label* b) { return a->depth > b->depth; });
     if (labelCaches_.size() < order.size()) labelCaches_.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const Label& l = *order[i];
@@ -170,6 +244,7 @@ void Renderer::RenderFrame() {
         s.wrap = true;
         painter.DrawText(l.text, s, l.color, l.rect, Affine2{}, 1, labelCaches_[i]);
     }
+    painter.End();
     SDL_RenderFlush(r);  // the frame is in the picture when this returns, not merely queued
     drawnFrame_ = runtime_.GetClock().FrameCount();
 }

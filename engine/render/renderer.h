@@ -27,6 +27,9 @@ class Component;
 class DrawLayer;
 class Fonts;
 class GameWindow;
+class SceneObject;
+class SdlPainter;
+class SpriteRasters;
 struct RenderContext;
 
 // How the world maps to the screen this frame.
@@ -46,7 +49,16 @@ bool WriteScreenshot(Runtime& runtime, const std::filesystem::path& file);
 // One entry of the world's drawing order.
 struct WorldDrawItem {
     int32_t sortingOrder = 0;
+    uint32_t sequence = 0;           // hierarchy order, which settles ties of the sorting order
     Component* component = nullptr;  // a SpriteRenderer or a WorldText
+};
+
+// What the renderer did: in the last frame it drew, and over the run.
+struct DrawCounts {
+    int drawCalls = 0;  // SDL draw calls of the last frame
+    int quads = 0;      // pictures and text blocks of the last frame
+    int64_t rasterUploads = 0;  // sprite rasters made into textures so far
+    int64_t rasterWaits = 0;    // rasters that a frame had to make or wait for, so far
 };
 
 class Renderer final : public EngineSystem {
@@ -76,8 +88,23 @@ class Renderer final : public EngineSystem {
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // The world's drawables in drawing order (active and enabled ones that show something).
-    std::vector<WorldDrawItem> WorldDrawOrder() const;
+    // The world's drawables in drawing order (active and enabled ones that show something), in a
+    // list that the next call reuses.
+    const std::vector<WorldDrawItem>& WorldDrawOrder();
+
+    // Rasterises, on worker threads, the sprites that the objects of this tree show or may show
+    // (every sprite in their components' fields: a renderer's sprite, an animation's frames), at
+    // the width the main camera shows them on the object's sprite renderer; the frames drawn
+    // meanwhile make them into textures, so that the first frame that shows them waits for
+    // nothing. A tree of definitions (a loaded template) counts as placed at the scene's root.
+    // Nothing happens while nothing is drawn: a headless run keeps no pictures until it draws.
+    void PrepareSprites(const SceneObject& root);
+    // Until the rasters asked for so far are made (for tests and figures).
+    void WaitForPreparedSprites();
+
+    // With false, every picture goes to SDL in its own call (the reference for batched drawing).
+    void SetBatching(bool batching) { batching_ = batching; }
+    DrawCounts Counts() const;
 
     Fonts& GetFonts() { return *fonts_; }
 
@@ -89,14 +116,19 @@ class Renderer final : public EngineSystem {
 
     Runtime& runtime_;
     std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<SpriteRasters> rasters_;  // before the context: textures go first
     std::shared_ptr<RenderContext> ctx_;
+    std::unique_ptr<SdlPainter> painter_;
     std::unique_ptr<GameWindow> window_;
     SDL_Surface* offscreen_ = nullptr;
     bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int64_t drawnFrame_ = -1;
+    bool batching_ = true;
     std::vector<DrawLayer*> layers_;  // reused by every frame
+    std::vector<WorldDrawItem> drawOrder_;
     LabelList labels_;
+    std::vector<const Label*> labelOrder_;
     std::vector<std::shared_ptr<void>> labelCaches_;
 };
 

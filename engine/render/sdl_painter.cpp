@@ -7,26 +7,26 @@
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_raster.h"
 
 namespace engine {
 
 namespace {
 
-// A block of text rendered once, white, and tinted when drawn.
+// A block of text rendered once, white, and tinted when drawn; remade when what it shows changes.
 struct TextBlock {
-    std::string key;
+    std::string text, font;
+    int pixels = 0, wrapPixels = 0;
+    FontStyle style = FontStyle::Normal;
+    TextAlignment alignment = TextAlignment::MiddleCenter;
     OwnedTexture texture;
     SDL_Point size{};
-};
 
-std::string TextKey(std::string_view text, const TextStyle& s, int pixels, int wrapPixels) {
-    std::string k(text);
-    k += '\x1f';
-    k += s.font;
-    k += '\x1f' + std::to_string(pixels) + ' ' + std::to_string(wrapPixels) + ' ' +
-         std::to_string(static_cast<int>(s.style)) + ' ' + std::to_string(static_cast<int>(s.alignment));
-    return k;
-}
+    bool Shows(std::string_view t, const TextStyle& s, int px, int wrap) const {
+        return text == t && font == s.font && pixels == px && wrapPixels == wrap && style == s.style &&
+               alignment == s.alignment;
+    }
+};
 
 SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
     int w = std::max(1, static_cast<int>(std::ceil(layout.width)));
@@ -52,6 +52,32 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
 
 }  // namespace
 
+void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, int screenHeight, bool mayWait, bool batching) {
+    ctx_ = std::move(ctx);
+    screenHeight_ = static_cast<float>(screenHeight);
+    mayWait_ = mayWait;
+    batching_ = batching;
+    batchTexture_ = nullptr;
+    vertices_.clear();
+    drawCalls_ = quads_ = 0;
+}
+
+void SdlPainter::Flush() {
+    if (vertices_.empty()) return;
+    size_t quads = vertices_.size() / 4;
+    while (indices_.size() < quads * 6) {
+        int base = static_cast<int>(indices_.size() / 6 * 4);
+        // Split along the diagonal from the bottom-right to the top-left corner: the software
+        // renderer recognises such a pair as a rectangle and copies it as SDL_RenderCopy would.
+        for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
+    }
+    SDL_RenderGeometry(ctx_->renderer, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(quads * 6));
+    ++drawCalls_;
+    vertices_.clear();
+    batchTexture_ = nullptr;
+}
+
 void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& m, Color color,
                             const Rect2& uv, bool flipX, bool flipY) {
     if (color.A8() == 0 || rect.width == 0 || rect.height == 0) return;
@@ -63,56 +89,39 @@ void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affin
     }
     SDL_Point size{};
     float shownWidth = std::fabs(rect.width) / std::max(uv.width, 1e-4f) * std::hypot(m.a, m.b);
-    if (SDL_Texture* t = SpriteTexture(*sprite, ctx_, shownWidth, size))
+    if (SDL_Texture* t = rasters_.Texture(*sprite, ctx_, shownWidth, mayWait_, size))
         DrawTexture(t, size, rect, m, color, uv, flipX, flipY);
 }
 
 void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, const Affine2& m, Color color,
                              const Rect2& uv, bool flipX, bool flipY) {
-    SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(size.x))),
-                 static_cast<int>(std::lround((1 - uv.y - uv.height) * static_cast<float>(size.y))),
-                 std::max(1, static_cast<int>(std::lround(uv.width * static_cast<float>(size.x)))),
-                 std::max(1, static_cast<int>(std::lround(uv.height * static_cast<float>(size.y))))};
-    float lenX = std::hypot(m.a, m.b), lenY = std::hypot(m.c, m.d);
-    if (lenX <= 0 || lenY <= 0) return;
-    float det = m.Determinant();
-    bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) <= 1e-3f * lenX * lenY;
-    if (orthogonal) {
-        // Rotation, scale and mirroring: one rotated copy. A mirrored frame is a vertical flip, then the
-        // turn.
-        float w = rect.width * lenX, h = rect.height * lenY;
-        Vec2 c = m.Apply(rect.Center());
-        SDL_FRect dst{c.x - w * 0.5f, (screenHeight_ - c.y) - h * 0.5f, w, h};
-        double angle = -std::atan2(m.b, m.a) * kRadToDeg;
-        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | ((flipY != (det < 0)) ? SDL_FLIP_VERTICAL : 0);
-        SDL_SetTextureColorMod(t, color.R8(), color.G8(), color.B8());
-        SDL_SetTextureAlphaMod(t, color.A8());
-        // The plain copy where it suffices: renderers take a much slower path for turned or mirrored copies.
-        if (flip == 0 && std::fabs(angle) < 1e-3)
-            SDL_RenderCopyF(ctx_->renderer, t, &src, &dst);
-        else
-            SDL_RenderCopyExF(ctx_->renderer, t, &src, &dst, angle, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
-        return;
-    }
-    // A skewed frame (a rotated parent over a non-uniform scale): two triangles.
+    if (std::fabs(m.Determinant()) <= 0) return;
     float u0 = uv.x, u1 = uv.x + uv.width;
     float vTop = 1 - (uv.y + uv.height), vBottom = 1 - uv.y;
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(vTop, vBottom);
-    SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
-    Vec2 corners[4] = {{rect.x, rect.y},
-                       {rect.x + rect.width, rect.y},
-                       {rect.x + rect.width, rect.y + rect.height},
-                       {rect.x, rect.y + rect.height}};
-    SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = m.Apply(corners[i]);
-        v[i] = {{p.x, screenHeight_ - p.y}, col, tex[i]};
+    Vec2 corners[4] = {m.Apply({rect.x, rect.y}), m.Apply({rect.x + rect.width, rect.y}),
+                       m.Apply({rect.x + rect.width, rect.y + rect.height}), m.Apply({rect.x, rect.y + rect.height})};
+    // A picture shown upright at its own size lands on whole pixels, one texel to a pixel: sharp,
+    // and the software renderer copies it without scaling.
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
+        float w = corners[2].x - corners[0].x, h = corners[2].y - corners[0].y;
+        float texW = uv.width * static_cast<float>(size.x), texH = uv.height * static_cast<float>(size.y);
+        if (std::fabs(w - texW) < 0.01f && std::fabs(h - texH) < 0.01f) {
+            float x = std::round(corners[0].x), y = std::round(corners[0].y);
+            corners[0] = {x, y};
+            corners[1] = {x + texW, y};
+            corners[2] = {x + texW, y + texH};
+            corners[3] = {x, y + texH};
+        }
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(ctx_->renderer, t, v, 4, indices, 6);
+    if (t != batchTexture_ || !batching_) Flush();
+    batchTexture_ = t;
+    SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
+    const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, screenHeight_ - corners[i].y}, col, tex[i]});
+    ++quads_;
+    if (!batching_) Flush();
 }
 
 void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color color, const Rect2& box,
@@ -120,13 +129,17 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     if (text.empty() || color.A8() == 0 || rasterScale <= 0) return;
     int pixels = std::max(1, static_cast<int>(std::lround(style.size * rasterScale)));
     int wrapPixels = style.wrap ? static_cast<int>(std::lround(box.width * rasterScale)) : 0;
-    std::string key = TextKey(text, style, pixels, wrapPixels);
     if (!cache) cache = std::make_shared<TextBlock>();
-    auto& block = *std::static_pointer_cast<TextBlock>(cache);
-    SDL_Texture* t = block.key == key ? block.texture.For(ctx_.get()) : nullptr;
+    auto& block = *static_cast<TextBlock*>(cache.get());
+    SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.texture.For(ctx_.get()) : nullptr;
     if (!t) {
         block.texture.Reset();
-        block.key = key;
+        block.text.assign(text);
+        block.font = style.font;
+        block.pixels = pixels;
+        block.wrapPixels = wrapPixels;
+        block.style = style.style;
+        block.alignment = style.alignment;
         const FontFace* face = fonts_.Face(style.font, pixels, style.style);
         if (!face) return;
         TextLayout layout =

@@ -1,8 +1,13 @@
 #pragma once
 // The Painter of the renderer: SDL render calls on one context. Screen points come in with y up
 // and are flipped here, once, to SDL's y-down pixels.
+//
+// Every picture is a textured quad. Quads that follow each other with the same texture go to SDL
+// as one SDL_RenderGeometry call, so a run of sprites that share a picture costs one call however
+// long it is; a quad with another texture ends the run, which keeps the drawing order exact.
 
 #include <memory>
+#include <vector>
 
 #include "engine/render/painter.h"
 #include "engine/render/render_context.h"
@@ -10,11 +15,25 @@
 namespace engine {
 
 class Fonts;
+class SpriteRasters;
 
 class SdlPainter final : public Painter {
   public:
-    SdlPainter(std::shared_ptr<RenderContext> ctx, Fonts& fonts, int screenHeight)
-        : ctx_(std::move(ctx)), fonts_(fonts), screenHeight_(static_cast<float>(screenHeight)) {}
+    SdlPainter(Fonts& fonts, SpriteRasters& rasters) : fonts_(fonts), rasters_(rasters) {}
+
+    // Starts a frame. With `mayWait` false a sprite whose raster for a new size is still being
+    // made is drawn from another of its rasters meanwhile. Without `batching` every quad is its
+    // own call (the reference that batching must match pixel for pixel).
+    void Begin(std::shared_ptr<RenderContext> ctx, int screenHeight, bool mayWait, bool batching);
+    // Sends the quads batched so far to SDL.
+    void Flush();
+    // Ends the frame: flushes and lets go of the context.
+    void End() {
+        Flush();
+        ctx_.reset();
+    }
+    int DrawCalls() const { return drawCalls_; }
+    int Quads() const { return quads_; }
 
     void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color,
                     const Rect2& uv, bool flipX, bool flipY) override;
@@ -26,9 +45,16 @@ class SdlPainter final : public Painter {
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
   private:
-    std::shared_ptr<RenderContext> ctx_;
     Fonts& fonts_;
-    float screenHeight_;
+    SpriteRasters& rasters_;
+    std::shared_ptr<RenderContext> ctx_;
+    float screenHeight_ = 0;
+    bool mayWait_ = true;
+    bool batching_ = true;
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;  // kept from frame to frame
+    std::vector<int> indices_;          // two triangles for every quad
+    int drawCalls_ = 0, quads_ = 0;
 };
 
 }  // namespace engine

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/render/render_context.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_raster.h"
 
 namespace engine {
+
+static std::atomic<uint64_t> nextContextSerial{1};
+
+RenderContext::RenderContext(SDL_Renderer* r) : renderer(r), serial(nextContextSerial.fetch_add(1)) {}
 
 SDL_Texture* RenderContext::White() {
     if (!white) {
@@ -20,75 +24,219 @@ SDL_Texture* RenderContext::White() {
     return white;
 }
 
-namespace {
+// ---- jobs and workers ------------------------------------------------------------------------
 
-struct Raster {
-    float scale = 0;  // multiple of the picture's own size (PNG: 1)
-    OwnedTexture texture;
-    SDL_Point size{};
-};
-
-struct SpriteTextures {
-    std::vector<Raster> rasters;
-    bool broken = false;
-};
-
-SurfacePtr LoadPicture(const Sprite& sprite, float scale, std::string& error) {
-    SurfacePtr s;
-    if (sprite.IsVector()) {
-        SDL_RWops* rw = SDL_RWFromFile(sprite.File().c_str(), "rb");
-        if (rw) {
-            int w = std::max(1, static_cast<int>(std::lround(sprite.PixelWidth() * scale)));
-            int h = std::max(1, static_cast<int>(std::lround(sprite.PixelHeight() * scale)));
-            s.reset(IMG_LoadSizedSVG_RW(rw, w, h));
+void RasterJob::Run() {
+    if (vector) {
+        if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+            surface.reset(IMG_LoadSizedSVG_RW(rw, width, height));
             SDL_RWclose(rw);
         }
     } else {
-        s.reset(IMG_Load(sprite.File().c_str()));
+        surface.reset(IMG_Load(file.c_str()));
     }
-    if (!s) error = IMG_GetError();
-    return s;
+    if (!surface) error = IMG_GetError();
+    state.store(Done, std::memory_order_release);
+    state.notify_all();
+}
+
+void RasterJob::Finish() {
+    int expected = Queued;
+    if (state.compare_exchange_strong(expected, Running, std::memory_order_acquire)) {
+        Run();
+        return;
+    }
+    while ((expected = state.load(std::memory_order_acquire)) != Done) state.wait(expected);
+}
+
+RasterWorkers::~RasterWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    // Jobs still queued stay Queued: whoever needs one runs it (RasterJob::Finish).
+}
+
+void RasterWorkers::Queue(std::shared_ptr<RasterJob> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (threads_.empty()) {
+            // The decoders may set themselves up on first use; that happens here, once, not in a race.
+            IMG_Init(IMG_INIT_PNG);
+            unsigned cores = std::thread::hardware_concurrency();
+            unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+        }
+        queue_.push_back(std::move(job));
+        ++unfinished_;
+    }
+    wake_.notify_one();
+}
+
+void RasterWorkers::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return unfinished_ == 0; });
+}
+
+void RasterWorkers::Work() {
+    for (;;) {
+        std::shared_ptr<RasterJob> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        int expected = RasterJob::Queued;
+        if (job->state.compare_exchange_strong(expected, RasterJob::Running, std::memory_order_acquire)) job->Run();
+        job.reset();
+        std::lock_guard lock(mutex_);
+        if (--unfinished_ == 0) idle_.notify_all();
+    }
+}
+
+// ---- rasters of sprites ----------------------------------------------------------------------
+
+namespace {
+
+// The multiple of the picture's size that a width asks for.
+float WantedScale(const Sprite& sprite, float pixelWidth) {
+    if (!sprite.IsVector() || sprite.PixelWidth() <= 0) return 1;
+    return std::clamp(pixelWidth / static_cast<float>(sprite.PixelWidth()), 0.125f, 8.0f);
+}
+
+bool Serves(const Raster& r, float scale) { return r.scale >= scale * 0.999f && r.scale <= scale * 2.001f; }
+
+SpriteTextures& DataOf(const Sprite& sprite) {
+    if (!sprite.renderData) {
+        auto data = std::make_shared<SpriteTextures>();
+        data->name = sprite.Path().empty() ? sprite.File() : sprite.Path();
+        sprite.renderData = data;
+    }
+    return *static_cast<SpriteTextures*>(sprite.renderData.get());
 }
 
 }  // namespace
 
-SDL_Texture* SpriteTexture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
-                           SDL_Point& sourceSize) {
-    if (sprite.File().empty()) return nullptr;
-    if (!sprite.renderData) sprite.renderData = std::make_shared<SpriteTextures>();
-    auto& data = *std::static_pointer_cast<SpriteTextures>(sprite.renderData);
-    if (data.broken) return nullptr;
-    float scale = 1;
-    if (sprite.IsVector() && sprite.PixelWidth() > 0) {
-        float want = std::clamp(pixelWidth / static_cast<float>(sprite.PixelWidth()), 0.125f, 8.0f);
-        scale = std::exp2(std::ceil(std::log2(want) - 1e-4f));
+Raster& SpriteRasters::Add(const Sprite& sprite, SpriteTextures& data, float scale) {
+    auto job = std::make_shared<RasterJob>();
+    job->file = sprite.File();
+    job->vector = sprite.IsVector();
+    if (job->vector) {
+        job->width = std::max(1, static_cast<int>(std::lround(static_cast<float>(sprite.PixelWidth()) * scale)));
+        job->height = std::max(1, static_cast<int>(std::lround(static_cast<float>(sprite.PixelHeight()) * scale)));
     }
-    for (auto& r : data.rasters) {
-        if (r.scale != scale) continue;
-        if (SDL_Texture* t = r.texture.For(ctx.get())) {
-            sourceSize = r.size;
-            return t;
-        }
-        r.texture.Reset();  // made for a renderer that has gone
-    }
-    std::erase_if(data.rasters, [&](const Raster& r) { return r.scale == scale; });
-    std::string error;
-    SurfacePtr surface = LoadPicture(sprite, scale, error);
-    SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(ctx->renderer, surface.get()) : nullptr;
-    if (!t) {
-        if (error.empty()) error = SDL_GetError();
-        log::Error("The sprite " + (sprite.Path().empty() ? sprite.File() : sprite.Path()) +
-                   " cannot be drawn: " + error);
-        data.broken = true;
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     Raster r;
     r.scale = scale;
-    r.texture = OwnedTexture(ctx, t);
-    r.size = {surface->w, surface->h};
-    sourceSize = r.size;
+    r.job = job;
     data.rasters.push_back(std::move(r));
+    workers_.Queue(std::move(job));
+    if (!data.pendingListed) {
+        data.pendingListed = true;
+        pending_.push_back(std::static_pointer_cast<SpriteTextures>(sprite.renderData));
+    }
+    return data.rasters.back();
+}
+
+void SpriteRasters::Prepare(const Sprite& sprite, float pixelWidth) {
+    if (sprite.File().empty()) return;
+    SpriteTextures& data = DataOf(sprite);
+    if (data.broken) return;
+    float scale = WantedScale(sprite, pixelWidth);
+    for (const Raster& r : data.rasters)
+        if (Serves(r, scale)) return;
+    Add(sprite, data, scale);
+}
+
+bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx) {
+    r.job->Finish();
+    SDL_Texture* t = r.job->surface ? SDL_CreateTextureFromSurface(ctx->renderer, r.job->surface.get()) : nullptr;
+    if (!t) {
+        std::string error = r.job->error.empty() ? SDL_GetError() : r.job->error;
+        log::Error("The sprite " + data.name + " cannot be drawn: " + error);
+        data.broken = true;
+        data.rasters.clear();
+        return false;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    r.texture = OwnedTexture(ctx, t);
+    r.size = {r.job->surface->w, r.job->surface->h};
+    r.job.reset();  // the pixels are the texture's now
+    ++counts_.uploads;
+    return true;
+}
+
+void SpriteRasters::UploadFinished(const std::shared_ptr<RenderContext>& ctx) {
+    std::erase_if(pending_, [&](const std::weak_ptr<SpriteTextures>& weak) {
+        std::shared_ptr<SpriteTextures> data = weak.lock();
+        if (!data) return true;
+        bool waiting = false;
+        for (size_t i = 0; i < data->rasters.size() && !data->broken; ++i) {
+            Raster& r = data->rasters[i];
+            if (!r.job) continue;
+            if (r.job->state.load(std::memory_order_acquire) == RasterJob::Done)
+                Upload(*data, r, ctx);
+            else
+                waiting = true;
+        }
+        data->pendingListed = waiting;
+        return !waiting;
+    });
+}
+
+SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
+                                    bool mayWait, SDL_Point& sourceSize) {
+    if (sprite.File().empty()) return nullptr;
+    SpriteTextures& data = DataOf(sprite);
+    if (data.lastTexture && data.lastContext == ctx->serial && pixelWidth >= data.lastMin &&
+        pixelWidth <= data.lastMax) {
+        sourceSize = data.lastSize;
+        return data.lastTexture;
+    }
+    if (data.broken) return nullptr;
+    float scale = WantedScale(sprite, pixelWidth);
+    // Rasters made for a renderer that has gone are made again.
+    std::erase_if(data.rasters, [&](const Raster& r) { return !r.job && !r.texture.For(ctx.get()); });
+    Raster* chosen = nullptr;
+    ptrdiff_t other = -1;  // a texture at another size, to show while the right one is made
+    for (Raster& r : data.rasters) {
+        if (Serves(r, scale)) {
+            if (!chosen || r.scale < chosen->scale) chosen = &r;
+        } else if (!r.job && (other < 0 || std::fabs(r.scale - scale) < std::fabs(data.rasters[other].scale - scale))) {
+            other = &r - data.rasters.data();
+        }
+    }
+    if (!chosen) {
+        float largest = 0;
+        for (const Raster& r : data.rasters) largest = std::max(largest, r.scale);
+        // Growing past every raster: room for some more growth.
+        float make = largest > 0 && scale > largest ? std::min(8.0f, scale * 1.25f) : scale;
+        chosen = &Add(sprite, data, make);
+    }
+    if (chosen->job) {
+        bool done = chosen->job->state.load(std::memory_order_acquire) == RasterJob::Done;
+        if (!done && !mayWait && other >= 0) {
+            sourceSize = data.rasters[other].size;
+            return data.rasters[other].texture.For(ctx.get());
+        }
+        if (!done) ++counts_.drawWaits;
+        if (!Upload(data, *chosen, ctx)) return nullptr;
+    }
+    SDL_Texture* t = chosen->texture.For(ctx.get());
+    // The widths this raster serves, in pixels, for the next draws.
+    float perScale = sprite.IsVector() ? static_cast<float>(sprite.PixelWidth()) : 0;
+    data.lastContext = ctx->serial;
+    data.lastTexture = t;
+    data.lastSize = chosen->size;
+    data.lastMin = sprite.IsVector() ? chosen->scale * 0.5f * perScale : -1;
+    data.lastMax = sprite.IsVector() ? chosen->scale * 1.0f * perScale : 1e30f;
+    // Widths outside the picture's 1/8..8 range are clamped to it: the end rasters serve them too.
+    if (sprite.IsVector() && chosen->scale <= 0.125f * 1.001f) data.lastMin = -1;
+    if (sprite.IsVector() && chosen->scale >= 8.0f * 0.999f) data.lastMax = 1e30f;
+    sourceSize = chosen->size;
     return t;
 }
 

@@ -1,0 +1,123 @@
+#pragma once
+// Internal to drawing: the pixels of sprites, made at the size they are shown and uploaded as
+// textures. An SVG is rasterised on a worker thread when the renderer is told ahead which sprites
+// a level shows (PrepareSprites), or on the main thread when a draw needs one that nobody asked
+// for; uploading the pixels as a texture is always the main thread's (SDL renderers are
+// single-threaded). Rasters are kept with their sprite for the run.
+//
+// Size: a raster is made at the width a draw asks for (1/8 to 8 times the picture's own size); a
+// draw takes the smallest raster at least as wide as it needs, up to twice as wide. A sprite that
+// grows past its rasters gets a new one a quarter wider than asked, so that a growing tween makes
+// one more raster rather than one a frame. A PNG has its own pixels only.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render/render_context.h"
+
+namespace engine {
+
+class Sprite;
+
+// One picture to rasterise at one size.
+struct RasterJob {
+    enum State : int { Queued, Running, Done };
+    std::string file;
+    bool vector = false;
+    int width = 0, height = 0;  // SVG only
+    std::atomic<int> state{Queued};
+    // Written before the state becomes Done.
+    SurfacePtr surface;
+    std::string error;
+
+    void Run();
+    // Runs the job here unless a worker has taken it, then waits for it to be done.
+    void Finish();
+};
+
+// Threads that run raster jobs, started with the first job.
+class RasterWorkers {
+  public:
+    RasterWorkers() = default;
+    ~RasterWorkers();
+    RasterWorkers(const RasterWorkers&) = delete;
+    RasterWorkers& operator=(const RasterWorkers&) = delete;
+
+    void Queue(std::shared_ptr<RasterJob> job);
+    // Until every queued job is done.
+    void WaitIdle();
+
+  private:
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::shared_ptr<RasterJob>> queue_;
+    size_t unfinished_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+struct Raster {
+    float scale = 0;                  // multiple of the picture's own size (PNG: 1)
+    std::shared_ptr<RasterJob> job;   // until its pixels are uploaded
+    OwnedTexture texture;
+    SDL_Point size{};
+};
+
+// What drawing keeps with a sprite (Sprite::renderData).
+struct SpriteTextures {
+    std::string name;  // for messages: the content path, else the file
+    std::vector<Raster> rasters;
+    bool broken = false;
+    bool pendingListed = false;  // in the renderer's list of rasters to upload
+    // The raster the last draw took, and the widths it serves, so that a sprite drawn as before
+    // finds it at once.
+    uint64_t lastContext = 0;
+    float lastMin = 0, lastMax = 0;
+    SDL_Texture* lastTexture = nullptr;
+    SDL_Point lastSize{};
+};
+
+// Counts for tests and figures, over the run.
+struct RasterCounts {
+    int64_t uploads = 0;    // textures made from rasters
+    int64_t drawWaits = 0;  // rasters that a draw had to make or wait for
+};
+
+// The rasters of a renderer: jobs, their uploads, and the sprites that wait for one.
+class SpriteRasters {
+  public:
+    // Makes sure that a raster for drawing `pixelWidth` pixels wide exists or is being made.
+    void Prepare(const Sprite& sprite, float pixelWidth);
+    // The texture for drawing `pixelWidth` pixels wide; `sourceSize` receives its size. Null when
+    // the picture cannot be read (reported once) or the sprite has no file. With `mayWait` false
+    // and another raster of the sprite at hand, a missing one is made by the workers and the other
+    // is drawn meanwhile.
+    SDL_Texture* Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
+                         bool mayWait, SDL_Point& sourceSize);
+    // Uploads the rasters that workers have finished.
+    void UploadFinished(const std::shared_ptr<RenderContext>& ctx);
+    void WaitIdle() { workers_.WaitIdle(); }
+    const RasterCounts& Counts() const { return counts_; }
+
+  private:
+    // A new raster of the sprite, its job queued for the workers.
+    Raster& Add(const Sprite& sprite, SpriteTextures& data, float scale);
+    bool Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx);
+
+    RasterWorkers workers_;
+    std::vector<std::weak_ptr<SpriteTextures>> pending_;  // sprites with rasters not yet uploaded
+    RasterCounts counts_;
+};
+
+}  // namespace engine
