@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/testing/testing.h"
 #include "engine/tween/tween_system.h"
@@ -146,7 +147,7 @@ game::LevelManager& Prepare(int32_t level = 0) {
     return manager;
 }
 
-void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
+void FrameOf200ItemsAnd20RunningSequences(benchmark::State& state, bool draw) {
     LevelContent content(true);
     testing::Harness h(content.Options());
     Prepare().LoadLevel();
@@ -157,10 +158,18 @@ void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
             ->Owner()
             .GetComponent<game::ResultSequence>()
             ->Happen();
-    bench::TimeFrames(state, h, 30);
+    bench::TimeFrames(state, h, 30, draw);
     state.counters["tweens"] = double(h.GetEngine().FindSystem<TweenSystem>()->ActiveCount());
 }
+void BM_FrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
+    FrameOf200ItemsAnd20RunningSequences(state, false);
+}
 BENCHMARK(BM_FrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
+// The same frames drawn, as in a window.
+void BM_DrawnFrameOf200ItemsAnd20RunningSequences(benchmark::State& state) {
+    FrameOf200ItemsAnd20RunningSequences(state, true);
+}
+BENCHMARK(BM_DrawnFrameOf200ItemsAnd20RunningSequences)->Unit(benchmark::kMicrosecond);
 
 // From the configuration on disk: reading it and the template, then copying it into the scene.
 void LoadFromDisk(benchmark::State& state, testing::Harness& h, const std::string& root, int32_t level) {
@@ -232,6 +241,18 @@ void BM_IdleFrameOfTheGameScene(benchmark::State& state) {
     bench::TimeFrames(state, h, 180);
 }
 BENCHMARK(BM_IdleFrameOfTheGameScene)->Unit(benchmark::kMicrosecond);
+
+// The same, every frame drawn, as in a window.
+void BM_DrawnFrameOfTheGameScene(benchmark::State& state) {
+    testing::HarnessOptions o;
+    o.openStore = false;
+    o.contentDirs = {TRINKIT_SOURCE_CONTENT};
+    testing::Harness h(o);
+    game::BeforeFirstScene({true, "Game"});
+    h.LoadScene("Game");
+    bench::TimeFrames(state, h, 180, true);
+}
+BENCHMARK(BM_DrawnFrameOfTheGameScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // and times every frame from the scene's start until a second after the level was copied in.
 // It prints, per level, the time of the level's first frame and the longest frame of the rest.
 //
-//   level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced]
+//   level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced] [--trace]
 //
 // In a window (the default when DISPLAY is set) a frame is the engine's frame, drawn and shown;
 // headless every frame is drawn offscreen too, as if each were asked for. The machine may be
@@ -33,6 +33,7 @@ namespace {
 struct Options {
     bool window = false;
     bool paced = true;
+    bool trace = false;  // every frame's time
     int runs = 5;
     int first = 1, last = 10;
 };
@@ -75,6 +76,9 @@ RunTimes PlayLevel(const Options& o, int level) {
         e.Prefs().Set("GameData", "{\"CurrentLevelIndex\":" + std::to_string(index) +
                                       ",\"SelectedLevelIndex\":" + std::to_string(index) + "}");
         game::BeforeFirstScene({false, "Game"});
+        // A headless run that draws its frames has drawn one before the level's scene starts (a
+        // headless renderer keeps no pictures before it has drawn).
+        if (!renderer->HasWindow()) renderer->RenderFrame();
         bench::Pacer pacer;
         double start = bench::NowSeconds();
         if (!e.Scenes().LoadNow("Game")) {
@@ -92,6 +96,12 @@ RunTimes PlayLevel(const Options& o, int level) {
             if (!renderer->HasWindow()) renderer->RenderFrame();
             double ms = (bench::NowSeconds() - start) * 1000;
             bool after = manager->LevelConfig() != nullptr;
+            if (o.trace && (afterLevel < 0 || afterLevel < 5)) {
+                engine::DrawCounts c = renderer->Counts();
+                std::printf("    frame %3d %7.2f ms  uploads %lld  waits %lld%s\n", frame, ms,
+                            static_cast<long long>(c.rasterUploads), static_cast<long long>(c.rasterWaits),
+                            after && !before ? "  <- the level" : "");
+            }
             if (after && !before) {
                 times.levelFrame = ms;
                 times.appeared = true;
@@ -116,6 +126,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.window = true;
         } else if (a == "--headless") {
             o.window = false;
+        } else if (a == "--trace") {
+            o.trace = true;
         } else if (a == "--unpaced") {
             o.paced = false;
         } else if (a == "--runs" && i + 1 < argc) {
@@ -136,7 +148,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced]\n");
+        std::fprintf(stderr, "usage: level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced] [--trace]\n");
         return 2;
     }
     // A frame is timed without the wait for the display's refresh: the loop paces itself.

@@ -113,10 +113,10 @@ double RunBare(const Options& o, int count) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return sprites[a].layer < sprites[b].layer; });
 
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const int warmUp = 30;
     for (int frame = 0; frame < warmUp + o.frames; ++frame) {
-        double start = bench::NowSeconds();
+        double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
@@ -143,14 +143,18 @@ double RunBare(const Options& o, int count) {
         }
         SDL_RenderFlush(r);
         if (window) SDL_RenderPresent(r);
-        if (frame >= warmUp) ms.push_back((bench::NowSeconds() - start) * 1000);
+        if (frame >= warmUp) {
+            ms.push_back((bench::NowSeconds() - start) * 1000);
+            cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
+        }
     }
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(r);
     if (window) SDL_DestroyWindow(window);
     if (target) SDL_FreeSurface(target);
     bench::FrameStats stats = bench::FrameStats::Of(ms);
-    std::printf("  bare SDL  %6d sprites  %s\n", count, stats.Line().c_str());
+    std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count, stats.Line().c_str(),
+                bench::FrameStats::Of(cpu).mean);
     return stats.mean;
 }
 
@@ -204,17 +208,21 @@ double RunEngine(const Options& o, int count) {
             .SetEase(engine::Ease::Linear)
             .SetLoops(-1);
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const int warmUp = 30;
     for (int frame = 0; frame < warmUp + o.frames; ++frame) {
-        double start = bench::NowSeconds();
+        double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
         if (engine::GameWindow* w = renderer->Window()) w->HandleEvents(h.GetEngine());
         h.GetEngine().RunFrame();  // in a window the frame is drawn and shown here
         if (!o.window) renderer->RenderFrame();
-        if (frame >= warmUp) ms.push_back((bench::NowSeconds() - start) * 1000);
+        if (frame >= warmUp) {
+            ms.push_back((bench::NowSeconds() - start) * 1000);
+            cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
+        }
     }
     bench::FrameStats stats = bench::FrameStats::Of(ms);
-    std::printf("  engine    %6d sprites  %s\n", count, stats.Line().c_str());
+    std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count, stats.Line().c_str(),
+                bench::FrameStats::Of(cpu).mean);
     return stats.mean;
 }
 

@@ -21,8 +21,9 @@ Camera* Camera::Main() {
     Camera* found = nullptr;
     r->GetWorld().ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
-        for (Camera* c : o.GetComponents<Camera>())
-            if (c->Enabled()) {
+        // Without GetComponents: this runs every frame, and a list would be made each time.
+        for (const auto& component : o.Components())
+            if (auto* c = dynamic_cast<Camera*>(component.get()); c && c->Enabled()) {
                 found = c;
                 return false;
             }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/codecs.h"
 #include "engine/core/guard.h"
@@ -107,26 +108,45 @@ bool Renderer::EnsureTarget() {
 }
 
 const std::vector<WorldDrawItem>& Renderer::WorldDrawOrder() {
-    std::vector<WorldDrawItem>& items = drawOrder_;
+    std::vector<WorldDrawItem>& items = unsorted_;
     items.clear();
     runtime_.GetWorld().ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;
-            auto sequence = static_cast<uint32_t>(items.size());
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
-                if (sr->sprite) items.push_back({sr->sortingOrder, sequence, sr});
-            } else if (auto* wt = dynamic_cast<WorldText*>(c.get())) {
-                if (!wt->text.empty()) items.push_back({wt->sortingOrder, sequence, wt});
-            }
+            // The exact types first: a type comparison costs less than a cast.
+            const std::type_info& type = typeid(*c);
+            SpriteRenderer* sr = type == typeid(SpriteRenderer) ? static_cast<SpriteRenderer*>(c.get()) : nullptr;
+            WorldText* wt = !sr && type == typeid(WorldText) ? static_cast<WorldText*>(c.get()) : nullptr;
+            if (!sr && !wt && !(sr = dynamic_cast<SpriteRenderer*>(c.get()))) wt = dynamic_cast<WorldText*>(c.get());
+            if (sr && sr->sprite)
+                items.push_back({sr->sortingOrder, false, sr});
+            else if (wt && !wt->text.empty())
+                items.push_back({wt->sortingOrder, true, wt});
         }
         return true;
     });
-    // Stable by the sequence; std::stable_sort would want a buffer every frame.
-    std::sort(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
-        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.sequence < b.sequence;
+    // By sorting order, ties in hierarchy order. Sorting orders are few and close together: a
+    // counting sort takes two passes and no buffer of its own once the lists have grown.
+    std::vector<WorldDrawItem>& sorted = drawOrder_;
+    sorted.resize(items.size());
+    if (items.empty()) return sorted;
+    auto [lo, hi] = std::minmax_element(items.begin(), items.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+        return a.sortingOrder < b.sortingOrder;
     });
-    return items;
+    int64_t low = lo->sortingOrder, range = int64_t{hi->sortingOrder} - low + 1;
+    if (range > 4096) {
+        std::copy(items.begin(), items.end(), sorted.begin());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const WorldDrawItem& a, const WorldDrawItem& b) {
+            return a.sortingOrder < b.sortingOrder;
+        });
+        return sorted;
+    }
+    orderCounts_.assign(static_cast<size_t>(range) + 1, 0);
+    for (const WorldDrawItem& item : items) ++orderCounts_[static_cast<size_t>(item.sortingOrder - low) + 1];
+    for (size_t i = 1; i < orderCounts_.size(); ++i) orderCounts_[i] += orderCounts_[i - 1];
+    for (const WorldDrawItem& item : items) sorted[orderCounts_[static_cast<size_t>(item.sortingOrder - low)]++] = item;
+    return sorted;
 }
 
 // Every sprite that a component of the object names in a field: a sprite or a list of them.
@@ -190,15 +210,16 @@ DrawCounts Renderer::Counts() const {
 
 static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vector<WorldDrawItem>& items) {
     for (const WorldDrawItem& item : items) {
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(item.component)) {
+        if (!item.isText) {
+            auto* sr = static_cast<SpriteRenderer*>(item.component);
             const Sprite& s = *sr->sprite;
             Vec2 size = s.Size(), off = s.CenterOffset();
             Rect2 rect{off.x - size.x * 0.5f, off.y - size.y * 0.5f, size.x, size.y};
             painter.DrawSprite(&s, rect,
                                view.worldToScreen * Affine2::FromMatrix(sr->GetTransform().LocalToWorld()),
                                sr->color, {0, 0, 1, 1}, sr->flipX, sr->flipY);
-        } else if (auto* wt = dynamic_cast<WorldText*>(item.component)) {
-            wt->Paint(painter, view.worldToScreen, view.pixelsPerUnit);
+        } else {
+            static_cast<WorldText*>(item.component)->Paint(painter, view.worldToScreen, view.pixelsPerUnit);
         }
     }
 }
@@ -216,7 +237,7 @@ void Renderer::RenderFrame() {
     // A window shows frame after frame: a sprite at a new size is shown from another of its
     // rasters until the new one is made. A headless frame is one somebody asked for: exact.
     SdlPainter& painter = *painter_;
-    painter.Begin(ctx_, height_, !window_, batching_);
+    painter.Begin(ctx_, width_, height_, !window_, batching_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
     for (DrawLayer* layer : layers_) layer->DrawOver(painter);
 

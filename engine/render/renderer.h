@@ -49,8 +49,8 @@ bool WriteScreenshot(Runtime& runtime, const std::filesystem::path& file);
 // One entry of the world's drawing order.
 struct WorldDrawItem {
     int32_t sortingOrder = 0;
-    uint32_t sequence = 0;           // hierarchy order, which settles ties of the sorting order
-    Component* component = nullptr;  // a SpriteRenderer or a WorldText
+    bool isText = false;
+    Component* component = nullptr;  // a SpriteRenderer, or a WorldText when isText
 };
 
 // What the renderer did: in the last frame it drew, and over the run.
@@ -126,7 +126,8 @@ class Renderer final : public EngineSystem {
     int64_t drawnFrame_ = -1;
     bool batching_ = true;
     std::vector<DrawLayer*> layers_;  // reused by every frame
-    std::vector<WorldDrawItem> drawOrder_;
+    std::vector<WorldDrawItem> drawOrder_, unsorted_;
+    std::vector<uint32_t> orderCounts_;
     LabelList labels_;
     std::vector<const Label*> labelOrder_;
     std::vector<std::shared_ptr<void>> labelCaches_;

@@ -52,8 +52,10 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
 
 }  // namespace
 
-void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, int screenHeight, bool mayWait, bool batching) {
+void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int screenHeight, bool mayWait,
+                       bool batching) {
     ctx_ = std::move(ctx);
+    screenWidth_ = static_cast<float>(screenWidth);
     screenHeight_ = static_cast<float>(screenHeight);
     mayWait_ = mayWait;
     batching_ = batching;
@@ -102,18 +104,34 @@ void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, 
     if (flipY) std::swap(vTop, vBottom);
     Vec2 corners[4] = {m.Apply({rect.x, rect.y}), m.Apply({rect.x + rect.width, rect.y}),
                        m.Apply({rect.x + rect.width, rect.y + rect.height}), m.Apply({rect.x, rect.y + rect.height})};
-    // A picture shown upright at its own size lands on whole pixels, one texel to a pixel: sharp,
-    // and the software renderer copies it without scaling.
     if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
-        float w = corners[2].x - corners[0].x, h = corners[2].y - corners[0].y;
+        // Upright: corner 0 is the lower left, corner 2 the upper right.
+        float x0 = corners[0].x, y0 = corners[0].y, x1 = corners[2].x, y1 = corners[2].y;
+        // A picture shown at its own size lands on whole pixels, one texel to a pixel: sharp, and
+        // the software renderer copies it without scaling.
         float texW = uv.width * static_cast<float>(size.x), texH = uv.height * static_cast<float>(size.y);
-        if (std::fabs(w - texW) < 0.01f && std::fabs(h - texH) < 0.01f) {
-            float x = std::round(corners[0].x), y = std::round(corners[0].y);
-            corners[0] = {x, y};
-            corners[1] = {x + texW, y};
-            corners[2] = {x + texW, y + texH};
-            corners[3] = {x, y + texH};
+        if (std::fabs(x1 - x0 - texW) < 0.01f && std::fabs(y1 - y0 - texH) < 0.01f) {
+            x0 = std::round(x0);
+            y0 = std::round(y0);
+            x1 = x0 + texW;
+            y1 = y0 + texH;
         }
+        if (x1 <= 0 || y1 <= 0 || x0 >= screenWidth_ || y0 >= screenHeight_) return;  // off the screen
+        // Cut to the screen: the software renderer would scale a picture that sticks out into a
+        // temporary copy of all of it, every frame.
+        float cx0 = std::max(x0, 0.0f), cy0 = std::max(y0, 0.0f);
+        float cx1 = std::min(x1, screenWidth_), cy1 = std::min(y1, screenHeight_);
+        float du = (u1 - u0) / (x1 - x0), dv = (vTop - vBottom) / (y1 - y0);
+        float nu0 = u0 + (cx0 - x0) * du, nu1 = u0 + (cx1 - x0) * du;
+        float nvBottom = vBottom + (cy0 - y0) * dv, nvTop = vBottom + (cy1 - y0) * dv;
+        u0 = nu0;
+        u1 = nu1;
+        vBottom = nvBottom;
+        vTop = nvTop;
+        corners[0] = {cx0, cy0};
+        corners[1] = {cx1, cy0};
+        corners[2] = {cx1, cy1};
+        corners[3] = {cx0, cy1};
     }
     if (t != batchTexture_ || !batching_) Flush();
     batchTexture_ = t;

@@ -24,7 +24,7 @@ class SdlPainter final : public Painter {
     // Starts a frame. With `mayWait` false a sprite whose raster for a new size is still being
     // made is drawn from another of its rasters meanwhile. Without `batching` every quad is its
     // own call (the reference that batching must match pixel for pixel).
-    void Begin(std::shared_ptr<RenderContext> ctx, int screenHeight, bool mayWait, bool batching);
+    void Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int screenHeight, bool mayWait, bool batching);
     // Sends the quads batched so far to SDL.
     void Flush();
     // Ends the frame: flushes and lets go of the context.
@@ -48,7 +48,7 @@ class SdlPainter final : public Painter {
     Fonts& fonts_;
     SpriteRasters& rasters_;
     std::shared_ptr<RenderContext> ctx_;
-    float screenHeight_ = 0;
+    float screenWidth_ = 0, screenHeight_ = 0;
     bool mayWait_ = true;
     bool batching_ = true;
     SDL_Texture* batchTexture_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/analytics/firebase_manager.h"
@@ -17,6 +18,15 @@
 #include "game/ui/base/ui_manager.h"
 
 namespace game {
+
+void LevelManager::OnCreate() {
+    GameData* data = GameData::Instance();
+    engine::Renderer* renderer = engine::Renderer::Current();
+    if (!data || !renderer) return;
+    std::string path = game::LevelConfig::ResourcePath(data->SelectedChapterIndex, data->SelectedLevelIndex);
+    auto config = engine::Engine::Current().GetResources().LoadResource<game::LevelConfig>(path);
+    if (config && config->levelTemplate) renderer->PrepareSprites(config->levelTemplate->Root());
+}
 
 void LevelManager::LoadLevel() {
     startTime = engine::Time::Realtime();
@@ -33,7 +43,9 @@ void LevelManager::LoadLevel() {
         engine::log::Error("The level config " + path + " names no level template");
         return;
     }
-    engine::Instantiate(*levelConfig->levelTemplate);
+    engine::SceneObject* level = engine::Instantiate(*levelConfig->levelTemplate);
+    // Whatever OnCreate did not foresee (another level selected since) is rasterised now.
+    if (engine::Renderer* renderer = engine::Renderer::Current(); renderer && level) renderer->PrepareSprites(*level);
     FirebaseManager::Instance()->level_start(data.SelectedChapterIndex, data.SelectedLevelIndex);
 }
 

@@ -18,6 +18,8 @@ class LevelManager : public SingletonComponent<LevelManager> {
   public:
     engine::Ref<Player> player;
 
+    // Has the selected level's pictures rasterised while the scene starts (see LoadLevel).
+    void OnCreate() override;
     void LoadLevel();
     // Once the level has ended, a further Win or Lose of this scene is ignored with a warning:
     // a second end would apply the progress rules twice.

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/testing/testing.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string Square(const char* fill, int size = 100) {
+    std::string s = std::to_string(size);
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + s + R"(" height=")" + s + R"(">)" +
+           R"(<circle cx="50%" cy="50%" r="45%" fill=")" + fill + R"(" stroke="#202020" stroke-width="6"/></svg>)";
+}
+
+// A 540 x 960 screen, 96 pixels to a world unit, pictures of 100 pixels to the unit.
+struct DrawFixture {
+    engine::testing::TempDir content;
+    std::unique_ptr<engine::testing::Harness> h;
+
+    DrawFixture() {
+        content.Write("sprites/red.svg", Square("#e03020"));
+        content.Write("sprites/green.svg", Square("#20c040"));
+        content.Write("sprites/blue.svg", Square("#3040e0", 64));
+        engine::testing::HarnessOptions o;
+        o.screenWidth = 540;
+        o.screenHeight = 960;
+        o.contentDirs = {content.Path()};
+        o.openStore = false;
+        h = std::make_unique<engine::testing::Harness>(o);
+        h->Spawn(R"({"name": "Camera", "transform": {"position": [0, 0, -10]},
+                     "components": [{"type": "Camera", "orthographicSize": 5, "background": [0.2, 0.2, 0.2, 1]}]})");
+    }
+    engine::Renderer& R() { return *engine::Renderer::Current(); }
+    static json Sprite(const std::string& file, float x, float y, int order, json extra = json::object()) {
+        json sr = {{"type", "SpriteRenderer"}, {"sprite", "sprites/" + file}, {"sortingOrder", order}};
+        sr.update(extra);
+        return {{"name", file + std::to_string(order)},
+                {"transform", {{"position", {x, y, 0}}}},
+                {"components", json::array({sr})}};
+    }
+    engine::SpritePixels Shot(const std::string& name) {
+        std::filesystem::path file = h->DataDir() / (name + ".png");
+        std::string error;
+        EXPECT_TRUE(R().SaveScreenshot(file, &error)) << error;
+        engine::SpritePixels pixels;
+        auto sprite = engine::Sprite::FromFile(file.string(), &error);
+        EXPECT_TRUE(sprite && sprite->ReadPixels(pixels, &error)) << error;
+        return pixels;
+    }
+};
+
+TEST(BatchedDrawing, RunsOfOneTextureAreOneCallEachAndTheOrderIsKept) {
+    DrawFixture f;
+    // Three runs by sorting order: red, then green, then red again over both.
+    json world = {{"name", "World"}, {"children", json::array()}};
+    for (int i = 0; i < 10; ++i) {
+        float x = -2.0f + 0.4f * static_cast<float>(i);
+        world["children"].push_back(DrawFixture::Sprite("red.svg", x, 0, 0));
+        world["children"].push_back(DrawFixture::Sprite("green.svg", x + 0.2f, 0.1f, 1));
+        world["children"].push_back(DrawFixture::Sprite("red.svg", x + 0.1f, 0.2f, 2));
+    }
+    f.h->Spawn(world.dump());
+    f.h->Step();
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().quads, 30);
+    EXPECT_EQ(f.R().Counts().drawCalls, 3);
+    f.R().SetBatching(false);
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().drawCalls, 30);
+}
+
+// Whatever the frame holds, batching changes how many calls reach SDL, never a pixel.
+TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
+    DrawFixture f;
+    json world = {{"name", "World"}, {"children", json::array()}};
+    const char* files[] = {"red.svg", "green.svg", "blue.svg"};
+    for (int i = 0; i < 60; ++i) {
+        json extra = json::object();
+        if (i % 5 == 1) extra["flipX"] = true;
+        if (i % 7 == 2) extra["flipY"] = true;
+        if (i % 3 == 0) extra["color"] = {1, 0.8, 0.6, 0.7};
+        json s = DrawFixture::Sprite(files[(i / 7) % 3], -2.5f + 0.09f * static_cast<float>(i), -4 + 0.13f * static_cast<float>(i),
+                                     i % 4, extra);
+        // Turned, scaled, skewed under a turned parent, and some that stick out of the screen.
+        s["transform"]["rotation"] = {0, 0, (i % 6) * 17};
+        s["transform"]["scale"] = {i % 4 == 3 ? 2.5 : 0.7, i % 8 == 5 ? 0.4 : 0.7, 1};
+        world["children"].push_back(s);
+    }
+    world["children"].push_back(DrawFixture::Sprite("green.svg", 2.6f, 4.8f, 1, {{"color", {1, 1, 1, 0.5}}}));
+    world["children"].push_back({{"name", "text"},
+                                 {"transform", {{"position", {0, 1, 0}}}},
+                                 {"components", {{{"type", "WorldText"}, {"text", "between the runs"}, {"sortingOrder", 1}}}}});
+    json skewed = {{"name", "turned"},
+                   {"transform", {{"rotation", {0, 0, 30}}}},
+                   {"children", {DrawFixture::Sprite("blue.svg", 1, 0, 2)}}};
+    skewed["children"][0]["transform"]["scale"] = {2, 0.5, 1};
+    world["children"].push_back(skewed);
+    f.h->Spawn(world.dump());
+    f.h->Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "panel", "components": [{"type": "UIRect", "anchoredPosition": [0, -300], "size": [400, 120]},
+                                          {"type": "UIImage", "color": [1, 1, 1, 0.6]}]},
+        {"name": "icon", "components": [{"type": "UIRect", "anchoredPosition": [-150, -300], "size": [80, 80]},
+                                         {"type": "UIImage", "sprite": "sprites/red.svg"}]},
+        {"name": "label", "components": [{"type": "UIRect", "anchoredPosition": [0, -300], "size": [300, 60]},
+                                          {"type": "UIText", "text": "Level 1", "fontSize": 40}]}]})");
+    f.h->Step();
+    engine::SpritePixels batched = f.Shot("batched");
+    int batchedCalls = f.R().Counts().drawCalls;
+    f.R().SetBatching(false);
+    engine::SpritePixels single = f.Shot("single");
+    int singleCalls = f.R().Counts().drawCalls;
+    ASSERT_EQ(batched.width, 540);
+    ASSERT_EQ(single.height, 960);
+    EXPECT_LT(batchedCalls, singleCalls);
+    size_t differing = 0;
+    for (size_t i = 0; i < batched.argb.size(); ++i) differing += batched.argb[i] != single.argb[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+// A level's pictures are rasterised ahead, while it loads: the frame that first shows them makes
+// none, and none is made again for the rest of the run.
+TEST(PreparedSprites, TheFirstFrameOfAPreparedTreeWaitsForNoPicture) {
+    DrawFixture f;
+    f.content.Write("templates/level.json",
+                    json({{"name", "Level"},
+                          {"children",
+                           {DrawFixture::Sprite("red.svg", -1, 0, 0),
+                            DrawFixture::Sprite("green.svg", 1, 0, 1, {{"color", {1, 1, 1, 0}}}),
+                            {{"name", "anim"},
+                             {"active", false},
+                             {"transform", {{"scale", {2, 2, 1}}}},
+                             {"components",
+                              {{{"type", "SpriteRenderer"}, {"sprite", "sprites/blue.svg"}}}}}}}})
+                        .dump());
+    f.R().RenderFrame();  // a headless renderer prepares nothing before it has drawn
+    auto level = f.h->GetEngine().GetResources().Load<engine::Template>("templates/level.json");
+    ASSERT_TRUE(level);
+    f.R().PrepareSprites(level->Root());
+    f.R().WaitForPreparedSprites();
+    engine::DrawCounts before = f.R().Counts();
+    engine::SceneObject* copy = engine::Instantiate(*level);
+    f.h->Step();
+    f.R().RenderFrame();
+    // Drawn: red only (green is clear, the blue one is switched off), and all three uploaded.
+    EXPECT_EQ(f.R().Counts().quads, 1);
+    EXPECT_EQ(f.R().Counts().rasterWaits, before.rasterWaits);
+    EXPECT_EQ(f.R().Counts().rasterUploads, before.rasterUploads + 3);
+    // Shown later at the size it was prepared for: nothing more to make.
+    copy->GetTransform().Find("anim")->Owner().SetActive(true);
+    f.h->Step();
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().quads, 2);
+    EXPECT_EQ(f.R().Counts().rasterUploads, before.rasterUploads + 3);
+    // The level again, as after a replay: its pictures were kept.
+    engine::DestroyImmediate(copy);
+    engine::Instantiate(*level);
+    f.h->Step();
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().rasterUploads, before.rasterUploads + 3);
+    EXPECT_EQ(f.R().Counts().rasterWaits, before.rasterWaits);
+}
+
+TEST(PreparedSprites, APictureNobodyPreparedIsMadeByTheFrameThatNeedsItAndAGrowingOneOnceMore) {
+    DrawFixture f;
+    f.R().RenderFrame();
+    engine::SceneObject* red = f.h->Spawn(DrawFixture::Sprite("red.svg", 0, 0, 0).dump());
+    f.h->Step();
+    f.R().RenderFrame();
+    engine::DrawCounts first = f.R().Counts();
+    EXPECT_EQ(first.rasterWaits, 1);
+    EXPECT_EQ(first.rasterUploads, 1);
+    // A tween-like growth, frame after frame: one more raster with room to grow, not one a frame.
+    for (int i = 1; i <= 20; ++i) {
+        float s = 1 + 0.01f * static_cast<float>(i);
+        red->GetTransform().SetLocalScale({s, s, 1});
+        f.h->Step();
+        f.R().RenderFrame();
+    }
+    EXPECT_EQ(f.R().Counts().rasterUploads, 2);
+    // Shrinking to half and less is served by what exists down to half the width.
+    red->GetTransform().SetLocalScale({0.7f, 0.7f, 1});
+    f.h->Step();
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().rasterUploads, 2);
+}
+
+TEST(PreparedSprites, HeadlessNothingIsKeptBeforeAFrameIsDrawnAndABrokenPictureIsReportedOnce) {
+    DrawFixture f;
+    // A PNG header that says 16 x 16, and no picture after it.
+    f.content.Write("sprites/broken.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24) + "garbage");
+    engine::SceneObject* tree = f.h->Spawn(
+        json({{"name", "T"}, {"children", {DrawFixture::Sprite("red.svg", 0, 0, 0), DrawFixture::Sprite("broken.png", 1, 1, 0)}}})
+            .dump());
+    f.R().PrepareSprites(*tree);
+    f.R().WaitForPreparedSprites();
+    f.h->Step();
+    f.R().RenderFrame();
+    // Not prepared: the first frame made both.
+    EXPECT_EQ(f.R().Counts().rasterWaits, 2);
+    f.h->Step();
+    f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().quads, 1);
+    int reports = 0;
+    for (const std::string& line : f.h->Log().Lines(engine::LogLevel::Error))
+        reports += line.find("broken.png cannot be drawn") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
