@@ -56,6 +56,10 @@ void Renderer::ReleaseTarget() {
 bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* error) {
     ReleaseTarget();
     window_.reset();
+    // SDL's software renderer (SDL_RENDER_DRIVER=software, or the fallback below) draws into the
+    // window's own pixels; SDL would otherwise show those through an OpenGL texture and load the
+    // OpenGL driver after all, which alone takes about 80 MB with a software OpenGL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Renderer* r =
         SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_SOFTWARE);
@@ -295,16 +299,18 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
         return false;
     };
     if (!ctx_) return fail("nothing is drawn");
-    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
+    // Read back in the PNG writer's own byte order (R, G, B, A), so that it writes this copy as it
+    // is rather than converting it into another of the frame's size.
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
     if (!shot) return fail(SDL_GetError());
-    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
-        0)
+    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0)
         return fail(SDL_GetError());
     // The frame itself is opaque; a window's read-back may leave alpha unset.
     SDL_SetSurfaceBlendMode(shot.get(), SDL_BLENDMODE_NONE);
+    const Uint32 opaque = shot->format->Amask;
     for (int y = 0; y < shot->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
-        for (int x = 0; x < shot->w; ++x) row[x] |= 0xFF000000u;
+        for (int x = 0; x < shot->w; ++x) row[x] |= opaque;
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
