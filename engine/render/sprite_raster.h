@@ -111,8 +111,8 @@ class SpriteRasters {
     const RasterCounts& Counts() const { return counts_; }
 
   private:
-    // A new raster of the sprite, its job queued for the workers.
-    Raster& Add(const Sprite& sprite, SpriteTextures& data, float scale);
+    // A new raster of the sprite, its job queued for the workers or left for the caller to run.
+    Raster& Add(const Sprite& sprite, SpriteTextures& data, float scale, bool toWorkers);
     bool Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx);
 
     RasterWorkers workers_;

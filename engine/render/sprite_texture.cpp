@@ -121,7 +121,7 @@ SpriteTextures& DataOf(const Sprite& sprite) {
 
 }  // namespace
 
-Raster& SpriteRasters::Add(const Sprite& sprite, SpriteTextures& data, float scale) {
+Raster& SpriteRasters::Add(const Sprite& sprite, SpriteTextures& data, float scale, bool toWorkers) {
     auto job = std::make_shared<RasterJob>();
     job->file = sprite.File();
     job->vector = sprite.IsVector();
@@ -133,6 +133,7 @@ Raster& SpriteRasters::Add(const Sprite& sprite, SpriteTextures& data, float sca
     r.scale = scale;
     r.job = job;
     data.rasters.push_back(std::move(r));
+    if (!toWorkers) return data.rasters.back();  // made by the draw that needs it, at once
     workers_.Queue(std::move(job));
     if (!data.pendingListed) {
         data.pendingListed = true;
@@ -148,7 +149,7 @@ void SpriteRasters::Prepare(const Sprite& sprite, float pixelWidth) {
     float scale = WantedScale(sprite, pixelWidth);
     for (const Raster& r : data.rasters)
         if (Serves(r, scale)) return;
-    Add(sprite, data, scale);
+    Add(sprite, data, scale, true);
 }
 
 bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx) {
@@ -214,7 +215,8 @@ SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<
         for (const Raster& r : data.rasters) largest = std::max(largest, r.scale);
         // Growing past every raster: room for some more growth.
         float make = largest > 0 && scale > largest ? std::min(8.0f, scale * 1.25f) : scale;
-        chosen = &Add(sprite, data, make);
+        // A window shows another raster of the sprite meanwhile; otherwise it is made here.
+        chosen = &Add(sprite, data, make, !mayWait && other >= 0);
     }
     if (chosen->job) {
         bool done = chosen->job->state.load(std::memory_order_acquire) == RasterJob::Done;
