@@ -6,6 +6,7 @@
 #include "app/events_command.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/solve_command.h"
 
 namespace app {
 
@@ -38,6 +39,10 @@ const std::vector<Subcommand>& Subcommands() {
          RunCheckContent},
         {"events", "[--data-dir DIR] [--service S] [--name N] [--run last|all] [--json|--csv]",
          "list the analytics, attribution and ad-revenue events that runs recorded (events.db)", RunEvents},
+        {"solve", "[--content DIR] [C-L | all] [--max-actions N] [--script-dir DIR]",
+         "search every way through levels: whether each can be won, its shortest win, the moves that lose "
+         "and the dead ends",
+         RunSolve},
     };
     return table;
 }

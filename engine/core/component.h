@@ -46,6 +46,8 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
+    // Routines started on this component that have not ended yet.
+    int32_t RunningRoutines() const { return routineCount_; }
 
     // The registered type of this component ("SpriteRenderer"), empty if unregistered.
     const TypeInfo* Type() const;

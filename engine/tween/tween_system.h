@@ -31,6 +31,13 @@ class TweenSystem final : public EngineSystem {
     void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
     // Tweens that exist (running, delayed or kept after their end).
     size_t ActiveCount() const { return live_; }
+    // Tweens that have yet to reach their end: running or waiting out their delay (endless loops
+    // among them), not those kept after their end.
+    size_t PlayingCount() const {
+        size_t n = 0;
+        for (uint32_t slot : running_) n += slots_[slot].alive && !slots_[slot].complete;
+        return n;
+    }
 
     int StopAll(bool complete);
     int StopTweensOf(const Object& target, bool complete);

@@ -36,8 +36,12 @@ void Player::OnUpdate() {
     }
 }
 
+ISorting* Player::TopAt(engine::Vec3 screenPoint) {
+    return GetTop(Raycast(screenPoint));
+}
+
 void Player::Press(engine::Vec3 pointer) {
-    ISorting* top = GetTop(Raycast(pointer));
+    ISorting* top = TopAt(pointer);
     if (!top) return;
     if (auto* clickable = dynamic_cast<Clickable*>(top)) {
         clickable->OnClick();

@@ -22,6 +22,8 @@ class Player : public engine::Component {
 
     bool IsDragging() const { return isDragging; }
     Draggable* DragTarget() const;
+    // The item that a press at this screen point picks: the topmost under it, or null.
+    ISorting* TopAt(engine::Vec3 screenPoint);
 
     void OnUpdate() override;
 

@@ -1,0 +1,62 @@
+#pragma once
+// The solver's search of one level: every action a player can take at rest is tried from every
+// state reached, breadth first, each state searched once. A state is reached again by starting
+// the level afresh and replaying the actions that first led to it, so the search needs nothing
+// from the game but playing.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/level_player.h"
+#include "game/gameplay/level_progress.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app::solve {
+
+struct SearchLimits {
+    int maxActions = 30;       // no state further from the start is searched
+    size_t maxStates = 20000;  // the search stops once it knows this many states
+};
+
+// An action on the way, with the frames it took.
+struct Step {
+    Action action;
+    ActionFrames frames;
+};
+
+struct LevelReport {
+    game::LevelPosition level;
+    bool started = false;        // false: the level did not start (see problems)
+    int64_t startFrames = 0;     // from the scene load until the level was at rest
+    bool winnable = false;
+    std::vector<Step> shortestWin;
+    // The shortest way to each different move that loses; the move is the last action.
+    std::vector<std::vector<Action>> losingMoves;
+    // The shortest way into each state from which no win can be reached, where the state before it
+    // could still be won: the last action is the one that leaves the player stuck.
+    std::vector<std::vector<Action>> deadEnds;
+    size_t deadEndStates = 0;
+    size_t states = 0;
+    // False when a limit stopped the search before every state was searched; a level whose win
+    // lies further is then not known to be winnable, and states that lead only there are not
+    // dead ends.
+    bool complete = true;
+    // What went wrong while playing, each line once with how often it came.
+    std::vector<std::string> problems;
+
+    // Whether a designer must look at the level: it cannot be won, or it has a dead end.
+    bool Fails() const { return !winnable || !deadEnds.empty(); }
+};
+
+// Searches one level in an engine that has the game's core in place.
+LevelReport SearchLevel(engine::Engine& engine, game::LevelPosition level, const SearchLimits& limits);
+
+// The input script that plays the shortest win of `report` from the start of the game scene.
+std::string WinScript(const LevelReport& report);
+
+}  // namespace app::solve
