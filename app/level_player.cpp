@@ -384,11 +384,19 @@ std::string LevelPlayer::StateKey() const {
         std::ostringstream e;
         e << o.HierarchyPath();
         // Counters matter while their objects are off too.
-        for (const auto* a : o.GetComponents<game::Assemblable>()) e << " parts " << a->Amount();
-        for (const auto* w : o.GetComponents<game::MultipleWinCondition>()) e << " wants " << w->amount;
+        bool counts = false;
+        for (const auto* a : o.GetComponents<game::Assemblable>()) {
+            e << " parts " << a->Amount();
+            counts = true;
+        }
+        for (const auto* w : o.GetComponents<game::MultipleWinCondition>()) {
+            e << " wants " << w->amount;
+            counts = true;
+        }
+        // Otherwise what is off is not seen, whether it is there or not (a popup is made on its
+        // first opening and then kept hidden).
         if (!o.ActiveInHierarchy()) {
-            e << " off";
-            entries.push_back(e.str());
+            if (counts) entries.push_back(e.str() + " off");
             return;
         }
         const engine::Transform& t = o.GetTransform();

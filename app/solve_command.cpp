@@ -202,10 +202,11 @@ int RunSolve(const std::vector<std::string>& args) {
             time << std::fixed << std::setprecision(2) << took.count() << " s";
             if (failing.empty()) {
                 std::cout << "solve: " << Plural(levels.size(), "level", "levels")
-                          << " can be won and have no dead end (" << time.str() << ")\n";
+                          << (levels.size() == 1 ? " can be won and has no dead end (" : " can be won and have no dead end (")
+                          << time.str() << ")\n";
             } else {
                 std::cout << "solve: " << failing.size() << " of " << Plural(levels.size(), "level", "levels")
-                          << " cannot be won or have a dead end:";
+                          << (levels.size() == 1 ? " cannot be won or has a dead end:" : " cannot be won or have a dead end:");
                 for (const auto& name : failing) std::cout << " " << name;
                 std::cout << " (" << time.str() << ")\n";
                 code = 1;

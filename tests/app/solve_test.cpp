@@ -1,0 +1,252 @@
+// The level solver: small levels that show each finding (a dead end, a level that cannot be won,
+// an item under another, a long sequence, the item bar), the buttons of an open popup, and the
+// first chapter searched whole and held against its hand-written scripts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/level_player.h"
+#include "app/level_search.h"
+#include "app/script.h"
+#include "engine/audio.h"
+#include "engine/resources.h"
+#include "engine/sprite.h"
+#include "engine/testing.h"
+#include "engine/world.h"
+#include "game/gameplay/level_config.h"
+#include "game/load/run_start.h"
+#include "game/ui/base/ui_manager.h"
+#include "game/ui/popups/popup_collect_item.h"
+
+namespace app::solve {
+namespace {
+
+namespace et = engine::testing;
+
+// The engine the solve command makes: the game's core in place, the record loaded.
+et::HarnessOptions Content(bool withFixtures) {
+    et::HarnessOptions o;
+    if (withFixtures) o.contentDirs.push_back(TRINKIT_TEST_DATA "/solve");
+    o.contentDirs.push_back(TRINKIT_SOURCE_CONTENT);
+    o.openStore = false;
+    o.devRun = true;
+    return o;
+}
+
+class SolverTest : public ::testing::Test {
+  protected:
+    explicit SolverTest(bool withFixtures = true) : h(Content(withFixtures)) {
+        if (auto* audio = engine::AudioSystem::Current()) audio->SetRecording(false);
+        game::BeforeFirstScene({true, "Game"});
+    }
+
+    static std::vector<std::string> Described(const std::vector<Action>& actions) {
+        std::vector<std::string> out;
+        for (const auto& a : actions) out.push_back(a.Describe());
+        return out;
+    }
+    static std::vector<std::string> Described(const std::vector<Step>& steps) {
+        std::vector<std::string> out;
+        for (const auto& s : steps) out.push_back(s.action.Describe());
+        return out;
+    }
+    // What went wrong while playing, but for the win and lose popups that the game does not have yet.
+    static std::vector<std::string> Unexpected(const LevelReport& r) {
+        std::vector<std::string> out;
+        for (const auto& line : r.problems)
+            if (line.find("The popup PopupWin could not be loaded") == std::string::npos &&
+                line.find("The popup PopupLose could not be loaded") == std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+
+    et::Harness h;
+};
+
+struct Finding {
+    int level;  // index from 0 in the first chapter of tests/data/solve
+    bool winnable;
+    std::vector<std::string> win;
+    std::vector<std::vector<std::string>> losing;
+    std::vector<std::vector<std::string>> deadEnds;
+    size_t states;
+};
+
+void PrintTo(const Finding& f, std::ostream* os) {
+    *os << "level " << f.level + 1;
+}
+
+class SolverFinds : public SolverTest, public ::testing::WithParamInterface<Finding> {};
+
+TEST_P(SolverFinds, WhatTheLevelIsBuiltToShow) {
+    const Finding& f = GetParam();
+    LevelReport r = SearchLevel(h.GetEngine(), {0, f.level}, {});
+    ASSERT_TRUE(r.started) << ::testing::PrintToString(r.problems);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.winnable, f.winnable);
+    EXPECT_EQ(Described(r.shortestWin), f.win);
+    std::vector<std::vector<std::string>> losing, deadEnds;
+    for (const auto& way : r.losingMoves) losing.push_back(Described(way));
+    for (const auto& way : r.deadEnds) deadEnds.push_back(Described(way));
+    EXPECT_EQ(losing, f.losing);
+    EXPECT_EQ(deadEnds, f.deadEnds);
+    EXPECT_EQ(r.Fails(), !f.winnable || !f.deadEnds.empty());
+    EXPECT_EQ(r.states, f.states);
+    EXPECT_EQ(Unexpected(r), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SolverFinds,
+    ::testing::Values(
+        // The key dropped in the bin is gone, and nothing says so.
+        Finding{0, true, {"drag DeadEnd/key onto DeadEnd/door"}, {}, {{"drag DeadEnd/key onto DeadEnd/bin"}}, 3},
+        // The plug that would win lies off the screen; the lamp only blinks.
+        Finding{1, false, {}, {}, {}, 1},
+        // The key is under the box until the box is tapped away, and the door opens 2.5 seconds
+        // later: a search that did not wait for the whole sequence would find no door.
+        Finding{2,
+                true,
+                {"tap Covered/box", "drag Covered/key onto Covered/door"},
+                {{"tap Covered/box", "drag Covered/key onto Covered/hole"}},
+                {},
+                4},
+        // Two stars, each in the room, in the bar or in the chest: eight states and the win. The
+        // order in which the bar got its stars makes no state of its own.
+        Finding{3,
+                true,
+                {"tap Tray/star_a", "tap Tray/star_b", "drag Tray/item/row/star_a onto Tray/chest",
+                 "drag Tray/item/row/star_b onto Tray/chest"},
+                {},
+                {},
+                9}));
+
+TEST_F(SolverTest, AnItemUnderAnotherIsNotOfferedUntilTheOneOnTopHasMovedAway) {
+    LevelPlayer player(h.GetEngine(), {0, 2});
+    std::string error;
+    ASSERT_TRUE(player.Restart(error)) << error;
+    EXPECT_EQ(Described(player.Actions()), std::vector<std::string>{"tap Covered/box"});
+    player.Perform(player.Actions().front());
+    ASSERT_FALSE(player.RestTimedOut());
+    EXPECT_TRUE(h.Find("Covered/door")->ActiveSelf());  // the whole sequence ran
+    std::vector<std::string> now = Described(player.Actions());
+    EXPECT_EQ(now, (std::vector<std::string>{"tap Covered/box", "drag Covered/key onto Covered/door",
+                                             "drag Covered/key onto Covered/hole", "drag Covered/key onto nothing"}));
+}
+
+TEST_F(SolverTest, AnOpenPopupOffersItsButtonsAndNothingOfTheLevel) {
+    LevelPlayer player(h.GetEngine(), {0, 3});
+    std::string error;
+    ASSERT_TRUE(player.Restart(error)) << error;
+    std::string before = player.StateKey();
+    game::ItemConfig item;
+    item.sprite = h.GetEngine().GetResources().Load<engine::Sprite>("sprites/solve/box.svg");
+    game::UIManager::Instance()->OpenPopup(game::PopupId::CollectItem, item);
+    auto* popup = dynamic_cast<game::PopupCollectItem*>(game::UIManager::Instance()->Popup(game::PopupId::CollectItem));
+    ASSERT_TRUE(popup);
+    bool collected = false;
+    popup->Collected.AddListener([&] { collected = true; });
+    EXPECT_TRUE(player.Actions().empty());  // its button takes taps once the popup has opened
+    h.StepSeconds(0.6);
+
+    std::vector<Action> actions = player.Actions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].kind, Action::Kind::Button);
+    EXPECT_TRUE(actions[0].path.ends_with("/PopupCollectItem/Panel/Ok")) << actions[0].path;
+    EXPECT_EQ(actions[0].ScriptLine(0.2), "tap-object " + actions[0].path);
+    EXPECT_NE(player.StateKey(), before);  // the popup is part of what a player sees
+
+    player.Perform(actions[0]);
+    EXPECT_TRUE(collected);
+    EXPECT_FALSE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::CollectItem));
+    EXPECT_EQ(player.StateKey(), before);
+}
+
+TEST_F(SolverTest, ALevelWithoutConfigurationDoesNotStartAndSaysWhere) {
+    LevelReport r = SearchLevel(h.GetEngine(), {4, 0}, {});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.winnable);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems.back().find("resources/Chapter 5/Level_1.json"), std::string::npos) << r.problems.back();
+}
+
+TEST_F(SolverTest, TheSearchStopsAtItsActionLimitWithoutCallingAnythingADeadEnd) {
+    LevelReport r = SearchLevel(h.GetEngine(), {0, 3}, {2, 20000});
+    EXPECT_FALSE(r.complete);
+    EXPECT_FALSE(r.winnable);  // the win takes four actions
+    EXPECT_TRUE(r.deadEnds.empty());
+    EXPECT_EQ(r.deadEndStates, 0u);
+}
+
+// --- the first chapter ---------------------------------------------------------------------
+
+class ChapterOneSolved : public SolverTest {
+  protected:
+    ChapterOneSolved() : SolverTest(false) {}
+
+    static std::vector<ScriptLine> Read(const std::string& text) {
+        std::vector<ScriptLine> lines;
+        std::string error;
+        EXPECT_TRUE(ParseScript(text, ScriptCommands::Standard(), lines, error)) << error;
+        return lines;
+    }
+    static std::vector<ScriptLine> ReadFile(const std::string& name) {
+        std::ifstream in(std::string(TRINKIT_TEST_DATA) + "/chapter1/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_FALSE(text.str().empty()) << name;
+        return Read(text.str());
+    }
+    // The solver's words for what a script line does: "tap X", "drag X onto Y".
+    static std::vector<std::string> Moves(const std::vector<ScriptLine>& script) {
+        std::vector<std::string> out;
+        for (const auto& line : script) {
+            if (line.name == "tap-object") out.push_back("tap " + line.args[0]);
+            if (line.name == "drag-object") out.push_back("drag " + line.args[0] + " onto " + line.args[1]);
+        }
+        return out;
+    }
+    Outcome Play(int level, const std::vector<ScriptLine>& script) {
+        LevelPlayer player(h.GetEngine(), {0, level});
+        std::string error;
+        EXPECT_TRUE(player.Restart(error)) << error;
+        RunScript(script, ScriptCommands::Standard(), player);
+        return player.CurrentOutcome();
+    }
+};
+
+TEST_F(ChapterOneSolved, EveryLevelCanBeWonHasNoDeadEndAndItsScriptsAgree) {
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        LevelReport r = SearchLevel(h.GetEngine(), {0, level}, {});
+        ASSERT_TRUE(r.started);
+        EXPECT_TRUE(r.complete);
+        EXPECT_TRUE(r.winnable);
+        EXPECT_EQ(r.deadEndStates, 0u);
+        EXPECT_EQ(Unexpected(r), std::vector<std::string>{});
+
+        // The hand-written win takes no fewer actions than the shortest, and wins.
+        const std::string n = std::to_string(level + 1);
+        std::vector<ScriptLine> handWritten = ReadFile("level_" + n + "_win.txt");
+        EXPECT_GE(Moves(handWritten).size(), r.shortestWin.size());
+        EXPECT_EQ(Play(level, handWritten), Outcome::Won);
+        // And so does the solver's own script.
+        EXPECT_EQ(Play(level, Read(WinScript(r))), Outcome::Won) << WinScript(r);
+
+        // A hand-written loss ends on a move the solver knows loses.
+        std::ifstream lose(std::string(TRINKIT_TEST_DATA) + "/chapter1/level_" + n + "_lose.txt");
+        if (!lose) continue;
+        std::vector<ScriptLine> loss = ReadFile("level_" + n + "_lose.txt");
+        EXPECT_EQ(Play(level, loss), Outcome::Lost);
+        std::vector<std::string> losing;
+        for (const auto& way : r.losingMoves) losing.push_back(way.back().Describe());
+        EXPECT_NE(std::find(losing.begin(), losing.end(), Moves(loss).back()), losing.end())
+            << Moves(loss).back() << " is not among " << ::testing::PrintToString(losing);
+    }
+}
+
+}  // namespace
+}  // namespace app::solve
