@@ -16,18 +16,30 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kUsage =
-    "usage: trinkit check-content [--content DIR]\n"
+    "usage: trinkit check-content [--content DIR] [--verbose]\n"
     "  Loads every scene, template and asset and reports each problem with its file and JSON path.\n"
-    "  --content DIR  a content folder searched before the game's own (as in a run)\n";
+    "  Warnings are printed and do not fail the check.\n"
+    "  --content DIR  a content folder searched before the game's own (as in a run); each of its files\n"
+    "                 must replace a file of the game's or be used by one\n"
+    "  --verbose      list the files that the content folder replaces\n";
+
+std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
 int RunCheckContent(const std::vector<std::string>& args) {
     fs::path overlay;
+    bool verbose = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::cout << kUsage;
             return 0;
+        }
+        if (args[i] == "--verbose") {
+            verbose = true;
+            continue;
         }
         if (args[i] == "--content" && i + 1 < args.size()) {
             overlay = args[++i];
@@ -60,14 +72,20 @@ int RunCheckContent(const std::vector<std::string>& args) {
     // The report below is the output; the loader's own log lines would say it all twice.
     engine::log::SetStderrEnabled(false);
     std::vector<engine::ContentProblem> problems;
+    std::vector<std::string> replaced;
     size_t files = 0;
     {
         engine::Engine engine(settings);
         problems = game::content_check::CheckContent(engine.GetResources(), game::content_check::GameRules());
         files = engine.GetResources().ListFiles("").size();
+        replaced = game::content_check::OverlayReplacements(engine.GetResources());
     }
     engine::log::SetStderrEnabled(true);
 
+    if (verbose && !overlay.empty()) {
+        for (const auto& line : replaced) std::cout << line << "\n";
+        if (replaced.empty()) std::cout << "check-content: " << overlay << " replaces no file of the game's content\n";
+    }
     for (const auto& p : problems) std::cout << p.ToString() << "\n";
     if (files == 0) {
         std::cout << "check-content: there is no content to check: no files in";
@@ -75,12 +93,19 @@ int RunCheckContent(const std::vector<std::string>& args) {
         std::cout << "\n";
         return 1;
     }
-    if (problems.empty()) {
-        std::cout << "check-content: no problems in " << files << " files\n";
+    size_t warnings = 0;
+    for (const auto& p : problems) warnings += p.level != engine::LogLevel::Error;
+    const size_t errors = problems.size() - warnings;
+    if (errors == 0) {
+        if (warnings == 0)
+            std::cout << "check-content: no problems in " << files << " files\n";
+        else
+            std::cout << "check-content: no errors in " << files << " files, " << Count(warnings, "warning", "warnings")
+                      << "\n";
         return 0;
     }
-    std::cout << "check-content: " << problems.size() << (problems.size() == 1 ? " problem" : " problems")
-              << "\n";
+    std::cout << "check-content: " << Count(errors, "problem", "problems")
+              << (warnings ? " and " + Count(warnings, "warning", "warnings") : std::string()) << "\n";
     return 1;
 }
 

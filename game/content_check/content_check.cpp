@@ -1,12 +1,14 @@
 #include "game/content_check/content_check.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "game/content_check/named_path.h"
 
 namespace game::content_check {
 
@@ -89,6 +91,10 @@ void Report::Error(const Place& at, std::string message) {
     Add({engine::LogLevel::Error, at.file, at.jsonPath, std::move(message)});
 }
 
+void Report::Warning(const Place& at, std::string message) {
+    Add({engine::LogLevel::Warning, at.file, at.jsonPath, std::move(message)});
+}
+
 void Report::Add(engine::ContentProblem problem) {
     auto same = [&](const engine::ContentProblem& p) {
         return p.level == problem.level && p.file == problem.file && p.jsonPath == problem.jsonPath &&
@@ -105,7 +111,15 @@ std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
     Loader loader(resources, content, report);
     for (const std::string& path : resources.ListFiles("")) loader.LoadFile(path);
     for (Rule rule : rules) rule(content, report);
-    return report.Problems();
+    std::vector<engine::ContentProblem> problems = report.Problems();
+    std::map<std::string, std::optional<nlohmann::json>> files;
+    for (auto& p : problems) {
+        if (p.file.empty() || p.jsonPath.empty()) continue;
+        auto [it, added] = files.try_emplace(p.file);
+        if (added) it->second = ReadContentJson(resources, p.file);
+        if (it->second) p.jsonPath = WithObjectNames(*it->second, p.jsonPath);
+    }
+    return problems;
 }
 
 }  // namespace game::content_check

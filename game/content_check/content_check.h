@@ -39,6 +39,8 @@ struct LoadedContent {
 class Report {
   public:
     void Error(const Place& at, std::string message);
+    // A problem the game plays on with; it does not fail the check.
+    void Warning(const Place& at, std::string message);
     void Add(engine::ContentProblem problem);
     const std::vector<engine::ContentProblem>& Problems() const { return problems_; }
 
@@ -51,8 +53,13 @@ using Rule = void (*)(const LoadedContent& content, Report& report);
 // The rules of the game's content (levels, picking, popups).
 const std::vector<Rule>& GameRules();
 
-// Loads everything below the resources' content folders afresh and applies the rules.
+// Loads everything below the resources' content folders afresh and applies the rules. The JSON
+// paths of the problems name the objects they pass.
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
                                                  const std::vector<Rule>& rules);
+
+// "DIR/file replaces GAME/file" for every file of a content folder that stands in for one of a
+// later folder (the game's own).
+std::vector<std::string> OverlayReplacements(const engine::Resources& resources);
 
 }  // namespace game::content_check

@@ -3,9 +3,10 @@
 namespace game::content_check {
 
 const std::vector<Rule>& GameRules() {
-    static const std::vector<Rule> rules{CheckDeclaredLevelsExist, CheckLevelsCanBeWon,
-                                         CheckSequencesWaitBeforeRestarting, CheckReceiverIds,
-                                         CheckItemColliders, CheckPopupTemplates};
+    static const std::vector<Rule> rules{CheckDeclaredLevelsExist,  CheckLevelSetEnds,
+                                         CheckLevelsCanBeWon,       CheckSequencesWaitBeforeRestarting,
+                                         CheckReceiverIds,          CheckItemColliders,
+                                         CheckPopupTemplates,       CheckOverlayFilesAreUsed};
     return rules;
 }
 

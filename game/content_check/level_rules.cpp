@@ -10,6 +10,7 @@
 #include "engine/content/resources.h"
 #include "game/content_check/rules.h"
 #include "game/core/config_manager.h"
+#include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/draggable.h"
 #include "game/gameplay/interactable/multiple_receiver.h"
 #include "game/gameplay/interactable/receiver.h"
@@ -33,9 +34,49 @@ void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report) {
                         report.Error(at.Element(chapter),
                                      "chapter " + std::to_string(chapter + 1) + " declares " +
                                          std::to_string(count) +
-                                         " levels, but there is no sound level configuration at resources/" +
+                                         " levels, but there is no level configuration that loads at resources/" +
                                          path + ".json");
                     }
+                }
+            }
+        });
+    }
+}
+
+void CheckLevelSetEnds(const LoadedContent& content, Report& report) {
+    for (const Tree& tree : content.trees) {
+        ForEachObject(*tree.tree, [&](const engine::SceneObject& o) {
+            for (const ConfigManager* config : o.GetComponents<ConfigManager>()) {
+                Place at = content.PlaceOf(*config, tree).Member("LevelAmount");
+                const std::vector<int32_t>& amount = config->LevelAmount;
+                if (amount.empty()) {
+                    report.Error(at, "no chapters: the game has no level to play");
+                    continue;
+                }
+                for (size_t chapter = 0; chapter < amount.size(); ++chapter)
+                    if (amount[chapter] < 1)
+                        report.Error(at.Element(chapter), "chapter " + std::to_string(chapter + 1) +
+                                                              " declares no levels: the game moves on to its "
+                                                              "level 1, which does not exist");
+                const int32_t first = amount[0];
+                if (first < 1) continue;
+                // Until the last chapter is done the first chapter counts kFirstChapterLevels levels; a
+                // player who finishes the last chapter is sent on to its level kFirstChapterLevels + 1.
+                if (first < kFirstChapterLevels) {
+                    report.Error(at.Element(0), "chapter 1 declares " + std::to_string(first) +
+                                                    " levels, but it counts as " +
+                                                    std::to_string(kFirstChapterLevels) +
+                                                    " until the last chapter is done: a player who passes its level " +
+                                                    std::to_string(first) + " goes on to level " +
+                                                    std::to_string(first + 1) + ", which does not exist");
+                } else if (first == kFirstChapterLevels) {
+                    report.Warning(at.Element(0), "chapter 1 declares " + std::to_string(first) +
+                                                      " levels: a player who finishes the last chapter is sent on to "
+                                                      "chapter 1's level " +
+                                                      std::to_string(kFirstChapterLevels + 1) +
+                                                      ", which does not exist (the first chapter's levels after its " +
+                                                      std::to_string(kFirstChapterLevels) +
+                                                      "th open once the last chapter is done)");
                 }
             }
         });

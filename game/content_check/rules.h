@@ -11,6 +11,9 @@ namespace game::content_check {
 
 // Every level that ConfigManager.LevelAmount declares has a level configuration.
 void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report);
+// ConfigManager.LevelAmount leads somewhere: it has chapters, each with levels, and the first
+// chapter's levels after its tenth are there for the player who has finished the last chapter.
+void CheckLevelSetEnds(const LoadedContent& content, Report& report);
 // Every level configuration names a template with a result sequence that ends in Win.
 void CheckLevelsCanBeWon(const LoadedContent& content, Report& report);
 // No result sequence starts itself again, directly or through others, with no wait between.
@@ -21,6 +24,9 @@ void CheckReceiverIds(const LoadedContent& content, Report& report);
 void CheckItemColliders(const LoadedContent& content, Report& report);
 // Every popup template has a root object, and the root carries a popup component.
 void CheckPopupTemplates(const LoadedContent& content, Report& report);
+
+// Every file of a content folder in front of the game's own replaces a file or is used.
+void CheckOverlayFilesAreUsed(const LoadedContent& content, Report& report);
 
 // Visits every object of a tree, inactive ones included, depth first.
 template <class F>

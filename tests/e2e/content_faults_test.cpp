@@ -42,6 +42,7 @@ struct Fault {
     const char* name;
     std::string level;    // the overlay's text of the first level's template
     std::string problem;  // as the run logs it and check-content prints it
+    std::string checked;  // as check-content prints it, naming the objects on the way, when that differs
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -62,7 +63,8 @@ TEST_P(BrokenFirstLevel, TheRunLogsTheProblemAndEndsAndTheCheckerReportsIt) {
 
     Result check = e2e::RunTrinkit("check-content" + overlay);
     EXPECT_EQ(check.code, 1) << check.output;
-    EXPECT_NE(check.output.find(f.problem + "\n"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find((f.checked.empty() ? f.problem : f.checked) + "\n"), std::string::npos)
+        << check.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"deep", NestedTree(20000), kLevel + ": is nested more than 512 levels deep (line 257)"},
         Fault{"fade_beyond_float", FirstLevelFadingFrom("1e39"),
               kLevel + ": children[8].components[0].results[0].from: the number 1e+39 is out of range (numbers "
-                       "here lie between -3.4e38 and 3.4e38)"},
+                       "here lie between -3.4e38 and 3.4e38)",
+              kLevel + ": children[8](lights).components[0].results[0].from: the number 1e+39 is out of range "
+                       "(numbers here lie between -3.4e38 and 3.4e38)"},
         Fault{"number_beyond_any_type", FirstLevelFadingFrom("1e400"),
               kLevel + ": is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });

@@ -38,7 +38,7 @@ TEST(GameplayFaults, ALevelWithASelfStartingSequenceAndARootlessPopupPlaysToItsW
 TEST(GameplayFaults, CheckContentNamesBothFaults) {
     e2e::Result r = e2e::RunTrinkit("check-content --content " + e2e::Quote(kFaults));
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("templates/faults_level.json: children[3].components[0].results: the result "
+    EXPECT_NE(r.output.find("templates/faults_level.json: children[3](ring).components[0].results: the result "
                             "sequence starts itself again with no wait between ('ring' -> 'ring')"),
               std::string::npos)
         << r.output;

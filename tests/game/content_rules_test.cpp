@@ -48,14 +48,14 @@ TEST_F(ContentRulesTest, ASequenceThatStartsItselfAgainWithoutAWaitIsReported) {
         std::vector<std::string> problems;
     } cases[] = {
         {"itself", {Sequence("loop", kFade + ", " + Starting("loop"))},
-         {"children[0].components[0].results: the result sequence starts itself again with no wait between "
+         {"children[0](loop).components[0].results: the result sequence starts itself again with no wait between "
           "('loop' -> 'loop')" + repeat}},
         {"through another",
          {Sequence("ping", Starting("pong")), Sequence("pong", kFade + ", " + Starting("ping")),
           Sequence("bystander", Starting("ping"))},
-         {"children[0].components[0].results: the result sequence starts itself again with no wait between "
+         {"children[0](ping).components[0].results: the result sequence starts itself again with no wait between "
           "('ping' -> 'pong' -> 'ping')" + repeat,
-          "children[1].components[0].results: the result sequence starts itself again with no wait between "
+          "children[1](pong).components[0].results: the result sequence starts itself again with no wait between "
           "('pong' -> 'ping' -> 'pong')" + repeat}},
         {"after a wait", {Sequence("tick", kFade + ", " + Starting("tick", "0.25"))}, {}},
         {"after a wait before the call",
