@@ -12,6 +12,7 @@
 #include "engine/scene_manager.h"
 #include "engine/sprite.h"
 #include "engine/transform.h"
+#include "engine/tween.h"
 #include "engine/tween_system.h"
 #include "engine/ui_button.h"
 #include "engine/ui_text.h"
@@ -167,7 +168,7 @@ bool LevelPlayer::Restart(std::string& error) {
     quit_ = false;
     restTimedOut_ = false;
     // What a scene switch does before the old scene goes: nothing of the last try runs on.
-    if (auto* tweens = engine::TweenSystem::Current()) tweens->StopAll(false);
+    engine::StopAllTweens(false);
     game::ScheduleUtils::StopAllRoutines();
     game::GameData* record = game::GameData::Instance();
     if (!record) {

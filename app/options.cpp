@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/level_name.h"
 #include "app/script.h"
 #include "app/subcommands.h"
 
@@ -10,8 +11,8 @@ namespace app {
 std::string Usage() {
     std::string text =
         "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
-        "               [--script FILE] [--frames N] [--offline] [--font FILE] [--services FILE]\n"
-        "               [--stats] [--help]\n"
+        "               [--level C-L] [--watch] [--script FILE] [--frames N] [--offline] [--font FILE]\n"
+        "               [--services FILE] [--stats] [--help]\n"
         "       trinkit COMMAND ARGUMENTS...\n"
         "\n"
         "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
@@ -20,10 +21,14 @@ std::string Usage() {
         "  --data-dir DIR  where the saved settings (prefs.db) and the log (trinkit.log) live\n"
         "  --content DIR   a content folder searched before the game's own\n"
         "  --headless      run without a window (drawing offscreen)\n"
-        "  --dev           a development run: may start in any scene; shows every log line\n"
+        "  --dev           a development run: may start in any scene; shows every log line, and the\n"
+        "                  warnings and errors on the screen too\n"
         "  --verbose       show every log line on the terminal (otherwise information lines go\n"
         "                  only to the log file, and the terminal shows warnings and errors)\n"
         "  --scene NAME    the first scene of a development run\n"
+        "  --level C-L     a development run starts the game scene at chapter C, level L (counted\n"
+        "                  from 1); the saved record's other fields stay as they are\n"
+        "  --watch         a development run loads the scene again when a content file changes\n"
         "  --script FILE   play an input script; the run ends with it\n"
         "  --frames N      end the run after N frames\n"
         "  --offline       run as if the device had no network\n"
@@ -92,6 +97,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.stats = true;
         } else if (a == "--scene") {
             if (auto v = value(a)) o.scene = *v;
+        } else if (a == "--level") {
+            if (auto v = value(a)) {
+                o.level = ParseLevelName(*v);
+                if (!o.level)
+                    r.error = "--level needs a level named C-L, chapter and level counted from 1 (1-4), not '" + *v + "'";
+            }
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--script") {
             if (auto v = value(a)) o.script = *v;
         } else if (a == "--frames") {
@@ -111,11 +124,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!r.error.empty()) return r;
     if (!o.scene.empty() && !o.dev) r.error = "--scene is for development runs: add --dev";
+    if (o.level && !o.dev) r.error = "--level is for development runs: add --dev";
+    if (o.watch && !o.dev) r.error = "--watch is for development runs: add --dev";
+    if (o.level && !o.scene.empty() && o.scene != "Game")
+        r.error = "--level starts the game scene; it does not go with --scene " + o.scene;
     if (o.prefs && !o.help) {
         const auto& p = o.prefsArgs;
         bool ok = (p.size() == 1 && p[0] == "list") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
-                  (p.size() == 3 && p[0] == "set");
-        if (!ok) r.error = "prefs needs one of: list, get KEY, set KEY VALUE, delete KEY";
+                  (p.size() == 3 && p[0] == "set") || (p.size() == 4 && p[0] == "set-field");
+        if (!ok)
+            r.error = "prefs needs one of: list, get KEY, set KEY VALUE, delete KEY, set-field GameData FIELD VALUE";
     }
     return r;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/gameplay/level_progress.h"
+
 namespace app {
 
 struct Options {
@@ -16,6 +18,8 @@ struct Options {
     bool dev = false;
     bool verbose = false;              // every log line on the terminal, as in a development run
     std::string scene;                 // empty: the default first scene
+    std::optional<game::LevelPosition> level;  // --level C-L: the game scene starts there
+    bool watch = false;                // load the scene again when content changes
     std::filesystem::path script;
     std::optional<long long> frames;
     std::filesystem::path font;        // a TrueType font file for texts

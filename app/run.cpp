@@ -3,7 +3,9 @@
 #include <iostream>
 #include <optional>
 
+#include "app/dev_run.h"
 #include "app/frame_stats.h"
+#include "app/record_field.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "app/window_loop.h"
@@ -161,6 +163,13 @@ int RunGame(const Options& options) {
         std::cerr << "trinkit: the font file " << font << " does not exist\n";
         return 2;
     }
+    std::vector<fs::path> contentDirs;
+    if (!options.contentDir.empty()) contentDirs.push_back(options.contentDir);
+    contentDirs.push_back(BuiltInContentDir());
+    if (std::string why; options.level && !LevelExists(contentDirs, *options.level, why)) {
+        std::cerr << "trinkit: " << why << "\n";
+        return 2;
+    }
 
     // The services' settings are read before anything starts: a file with errors is a usage error.
     std::optional<engine::services::ServiceSettings> serviceSettings;
@@ -187,8 +196,7 @@ int RunGame(const Options& options) {
         settings.openStore = false;
         engine::log::Error("The saved settings are not opened (" + unlocked + "); this run plays without saving");
     }
-    if (!options.contentDir.empty()) settings.contentDirs.push_back(options.contentDir);
-    settings.contentDirs.push_back(BuiltInContentDir());
+    settings.contentDirs = contentDirs;
     settings.devRun = options.dev;
     settings.fontFile = font;
 
@@ -226,8 +234,10 @@ int RunGame(const Options& options) {
             }
         }
         std::string first = options.scene;
+        if (first.empty() && options.level) first = "Game";
         if (first.empty()) first = engine.Scenes().Exists("Load") ? "Load" : "Game";
         game::BeforeFirstScene({options.dev, first});
+        PrepareDevelopmentRun(engine, options, contentDirs);
         if (!engine.Scenes().LoadNow(first)) {
             std::cerr << "trinkit: the scene '" << first << "' cannot be started\n";
             code = 1;
@@ -267,7 +277,7 @@ int RunPrefs(const Options& options) {
     // A change waits until no run holds the folder: the run's next save would overwrite the record
     // under it. Reading needs no lock; the store shows a reader what was last saved.
     engine::FileLock folderLock;
-    if (a[0] == "set" || a[0] == "delete") {
+    if (a[0] == "set" || a[0] == "set-field" || a[0] == "delete") {
         std::string unlocked;
         if (!LockDataDir(dataDir, folderLock, "quit it first", unlocked)) return 1;
         if (!folderLock.Held()) {
@@ -296,6 +306,11 @@ int RunPrefs(const Options& options) {
     }
     if (a[0] == "set") {
         store->Set(a[1], a[2]);
+    } else if (a[0] == "set-field") {
+        if (!SetRecordField(*store, a[1], a[2], a[3], error)) {
+            std::cerr << "trinkit: " << error << "\n";
+            return 1;
+        }
     } else {
         if (!store->HasKey(a[1])) {
             std::cerr << "trinkit: there is no key '" << a[1] << "'\n";

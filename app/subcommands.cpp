@@ -32,9 +32,11 @@ int Prefs(const std::vector<std::string>& args) {
 const std::vector<Subcommand>& Subcommands() {
     // Add later commands here, in the order the help shows them.
     static const std::vector<Subcommand> table = {
-        {"prefs", "list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]",
-         "read and change the saved settings (the record of progress is the key GameData)", Prefs},
-        {"check-content", "[--content DIR]",
+        {"prefs", "list|get KEY|set KEY VALUE|set-field GameData FIELD VALUE|delete KEY [--data-dir DIR]",
+         "read and change the saved settings (the record of progress is the key GameData; set-field changes one "
+         "of its fields and keeps the rest)",
+         Prefs},
+        {"check-content", "[--content DIR] [--verbose]",
          "load every scene, template and asset and report each problem with its file and JSON path",
          RunCheckContent},
         {"events", "[--data-dir DIR] [--service S] [--name N] [--run last|all] [--json|--csv]",

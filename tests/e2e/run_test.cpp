@@ -90,7 +90,7 @@ TEST(Trinkit, WrongCommandLinesAndScriptsSayWhatIsWrong) {
 TEST(Trinkit, TheHelpListsEveryCommand) {
     Result help = RunTk("--help");
     ASSERT_EQ(help.code, 0);
-    for (const char* command : {"prefs", "check-content", "events"}) {
+    for (const char* command : {"prefs", "check-content", "events", "solve"}) {
         EXPECT_NE(help.output.find(std::string("  trinkit ") + command + " "), std::string::npos)
             << command << "\n" << help.output;
         EXPECT_EQ(RunTk(std::string(command) + " --help").code, 0) << command;
