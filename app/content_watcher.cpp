@@ -1,11 +1,11 @@
 #include "app/content_watcher.h"
 
 #include "app/dev_run.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
-#include "engine/scene_manager.h"
-#include "engine/world.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/core/scene/load_scene_manager.h"
 

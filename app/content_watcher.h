@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/event.h"
+#include "engine/core/event.h"
+#include "engine/runtime/engine.h"
 #include "game/gameplay/level_progress.h"
 
 namespace app {

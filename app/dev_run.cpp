@@ -5,8 +5,8 @@
 #include "app/content_watcher.h"
 #include "app/level_name.h"
 #include "app/log_strip.h"
-#include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/level_config.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/script.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "game/gameplay/level_progress.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "app/level_name.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace app::solve {
 

@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/content.h"
-#include "engine/resources.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
-#include "engine/ui_rect.h"
-#include "engine/ui_text.h"
+#include "engine/content/content.h"
+#include "engine/content/resources.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 
 namespace app {
 

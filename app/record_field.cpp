@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/kv_store.h"
-#include "engine/record_json.h"
-#include "engine/reflect.h"
+#include "engine/content/record_json.h"
+#include "engine/core/reflect.h"
+#include "engine/store/kv_store.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/data/game_data.h"
 

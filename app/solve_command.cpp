@@ -12,9 +12,9 @@
 #include "app/level_search.h"
 #include "app/run.h"
 #include "app/script.h"
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/core/config_manager.h"
 #include "game/load/run_start.h"
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/level_search.h"
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/testing.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/testing/testing.h"
 #include "game/load/run_start.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/reflect.h"
-#include "engine/resources.h"
+#include "engine/content/resources.h"
+#include "engine/core/reflect.h"
 #include "game/content_check/rules.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/level_config.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/record_field.h"
-#include "engine/kv_store.h"
+#include "engine/store/kv_store.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/kv_store.h"
-#include "engine/testing.h"
+#include "engine/store/kv_store.h"
+#include "engine/testing/testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing.h"
+#include "engine/testing/testing.h"
 #include "game/content_check/content_check.h"
 #include "game/content_check/named_path.h"
 
