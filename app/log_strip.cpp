@@ -7,6 +7,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr float kLineHeight = 40;
 constexpr float kMargin = 8;
+// Screen pixels left free at the top for the development run's read-outs (frame rate and memory,
+// two labels in the top-left corner).
+constexpr float kBelowReadouts = 90;
 
 // Above every canvas of the game, the scene transition's included.
 nlohmann::json StripTemplate() {
@@ -46,6 +50,12 @@ nlohmann::json StripTemplate() {
 }  // namespace
 
 void LogStrip::AfterLateUpdate() {
+    // The read-outs keep their pixels whatever the screen's size; the canvas scales with it.
+    if (strip_)
+        if (auto* canvas = strip_->GetComponent<engine::Canvas>(); canvas && canvas->ScaleFactor() > 0)
+            if (engine::Transform* strip = strip_->GetTransform().GetChild(0))
+                if (auto* rect = strip->Owner().GetComponent<engine::UIRect>())
+                    rect->SetAnchoredPosition({0, -kBelowReadouts / canvas->ScaleFactor()});
     bool added = false;
     for (const auto& e : capture_.Entries()) {
         if (e.level == engine::LogLevel::Info) continue;

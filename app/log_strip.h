@@ -1,7 +1,7 @@
 #pragma once
 // The warnings and errors of a development run on the screen: the last few lines in a dark strip
-// at the top, over everything else, so that a broken level shows what broke it. The strip lets
-// every tap through.
+// at the top, over everything else but the frame-rate and memory read-outs above it, so that a
+// broken level shows what broke it. The strip lets every tap through.
 
 #include <cstddef>
 #include <deque>
@@ -22,7 +22,7 @@ class LogStrip final : public engine::EngineSystem {
   public:
     static constexpr size_t kLines = 5;  // log lines kept
     static constexpr size_t kRows = 8;   // rows of text shown; a long line takes several
-    static constexpr size_t kRowChars = 88;
+    static constexpr size_t kRowChars = 76;
 
     // Shows what is logged from now on.
     LogStrip() = default;

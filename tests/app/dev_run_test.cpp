@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,18 +44,21 @@ TEST(LogStrip, TheLastWarningsAndErrorsShowAtTheTopOverEverything) {
     et::Harness h(et::HarnessOptions{.contentDirs = {TRINKIT_SOURCE_CONTENT}, .devRun = true, .openStore = false});
     game::BeforeFirstScene({true, "Game"});
     h.GetEngine().AddSystem(std::make_unique<LogStrip>());
-    auto top = [&] { return engine::Renderer::Current()->PixelAt(20, 1900); };
+    // Below the frame-rate and memory read-outs of the top-left corner.
+    auto top = [&] { return engine::Renderer::Current()->PixelAt(20, 1920 - 120); };
     ASSERT_TRUE(h.LoadScene("Game"));
-    h.Step();
+    h.StepSeconds(2);  // the scene transition has uncovered the screen
     engine::Color before = top();
     EXPECT_EQ(h.Find("DevLogStrip"), nullptr);  // nothing to show yet
 
     engine::log::Info("on click");
     engine::log::Warning("The level has already ended: Win is ignored");
-    h.Step();
+    h.Step(2);
     EXPECT_EQ(ShownRows(h), std::vector<std::string>{"warning: The level has already ended: Win is ignored"});
+    // The strip's dark colour over what was there.
     engine::Color shown = top();
-    EXPECT_LT(shown.r + shown.g + shown.b, before.r + before.g + before.b - 1);  // the dark strip
+    EXPECT_GT(std::abs(shown.r - before.r) + std::abs(shown.g - before.g) + std::abs(shown.b - before.b), 0.1f);
+    EXPECT_LT(shown.r + shown.g + shown.b, 0.9f);
 
     for (int i = 1; i <= 6; ++i) engine::log::Error("Level config is null " + std::to_string(i));
     h.Step();
@@ -70,18 +74,19 @@ TEST(LogStrip, TheLastWarningsAndErrorsShowAtTheTopOverEverything) {
 }
 
 TEST(LogStrip, ALongLineIsShownInRowsBrokenAtSpaces) {
+    const size_t n = LogStrip::kRowChars;
     const std::string word(100, 'x');
+    const std::string a(n / 2 - 4, 'a'), b(n / 2, 'b'), tail(20, 'c');
     struct Case {
         engine::LogEntry entry;
         std::vector<std::string> rows;
     } cases[] = {
         {{engine::LogLevel::Error, "short"}, {"error: short"}},
-        {{engine::LogLevel::Warning, std::string(35, 'a') + " " + std::string(35, 'b') + " " + std::string(20, 'c')},
-         {"warning: " + std::string(35, 'a') + " " + std::string(35, 'b'), std::string(20, 'c')}},
-        {{engine::LogLevel::Error, word}, {"error: " + word.substr(0, 81), word.substr(81)}},
+        {{engine::LogLevel::Warning, a + " " + b + " " + tail}, {"warning: " + a, b + " " + tail}},
+        {{engine::LogLevel::Error, word}, {"error: " + word.substr(0, n - 7), word.substr(n - 7)}},
         // A character of several bytes stays whole.
-        {{engine::LogLevel::Error, std::string(80, 'y') + "\xc3\xa9\xc3\xa9"},
-         {"error: " + std::string(80, 'y'), "\xc3\xa9\xc3\xa9"}},
+        {{engine::LogLevel::Error, std::string(n - 8, 'y') + "\xc3\xa9\xc3\xa9"},
+         {"error: " + std::string(n - 8, 'y'), "\xc3\xa9\xc3\xa9"}},
     };
     for (const auto& c : cases) EXPECT_EQ(LogStrip::Rows(c.entry), c.rows) << c.entry.text;
 }
