@@ -5,6 +5,7 @@
 #include "game/core/audio/audio_manager.h"
 #include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/ui/panel_game.h"
 
 namespace game {
 
@@ -16,7 +17,10 @@ engine::Routine GameBootstrapper::Start() {
     AudioManager::Instance()->PlayMusic(MusicId::Home);
     LoadSceneManager::Instance()->OpenAnimation();
     co_await engine::NextFrame();
-    // The in-game panel is prepared here once it exists.
+    if (PanelGame* panel = panelGame.Get())
+        panel->Init();
+    else
+        engine::log::Error("GameBootstrapper has no game panel");
     co_await engine::NextFrame();
     LevelManager* manager = levelManager.Get();
     if (!manager) {
@@ -27,6 +31,7 @@ engine::Routine GameBootstrapper::Start() {
 }
 
 static engine::TypeRegistration<GameBootstrapper> registration("GameBootstrapper", [](auto& t) {
+    t.Field("panelGame", &GameBootstrapper::panelGame);
     t.Field("levelManager", &GameBootstrapper::levelManager);
 });
 

@@ -66,10 +66,15 @@ void LevelManager::Lose() {
 }
 
 void LevelManager::OnSkipLevel() {
+    if (passed) {
+        engine::log::Warning("The level has already been passed: OnSkipLevel is ignored");
+        return;
+    }
     OnPassLevel();
 }
 
 void LevelManager::OnPassLevel() {
+    passed = true;
     GameData& data = GameData::Required();
     auto timePlayed = static_cast<int32_t>(engine::Time::Realtime() - startTime);
     LevelPassEvents events = LevelProgress::Pass(data, {chapterIndex, levelIndex},

@@ -25,7 +25,8 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // a second end would apply the progress rules twice.
     void Win();
     void Lose();
-    // Skipping a lost level counts as passing it.
+    // Skipping a lost level counts as passing it. A level is passed once: a skip after a win or
+    // after an earlier skip is ignored with a warning, so that it never passes two levels.
     void OnSkipLevel();
 
     // The loaded configuration; null if its asset was missing.
@@ -43,6 +44,7 @@ class LevelManager : public SingletonComponent<LevelManager> {
     int32_t levelIndex = 0;
     std::shared_ptr<game::LevelConfig> levelConfig;
     bool hasEnded = false;
+    bool passed = false;
 };
 
 }  // namespace game

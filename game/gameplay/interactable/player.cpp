@@ -9,6 +9,7 @@
 #include "game/gameplay/interactable/multiple_receiver.h"
 #include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/interactable/sorting.h"
+#include "game/gameplay/ui/button_hint.h"
 #include "game/ui/base/ui_manager.h"
 
 namespace game {
@@ -26,7 +27,8 @@ void Player::OnUpdate() {
     if (UIManager::Instance()->HasOpenPopup()) return;
     engine::Vec3 pointer = engine::input::PointerPosition();
     if (engine::input::PrimaryPressed()) {
-        Press(pointer);
+        // Taps on empty space or on receivers are not play.
+        if (Press(pointer) && buttonHint) buttonHint->ResetCountdown();
     } else if (engine::input::PrimaryReleased()) {
         if (isDragging) Release(pointer);
     } else if (isDragging) {
@@ -40,19 +42,23 @@ ISorting* Player::TopAt(engine::Vec3 screenPoint) {
     return GetTop(Raycast(screenPoint));
 }
 
-void Player::Press(engine::Vec3 pointer) {
+bool Player::Press(engine::Vec3 pointer) {
     ISorting* top = TopAt(pointer);
-    if (!top) return;
+    if (!top) return false;
     if (auto* clickable = dynamic_cast<Clickable*>(top)) {
         clickable->OnClick();
-    } else if (auto* draggable = dynamic_cast<Draggable*>(top)) {
+        return true;
+    }
+    if (auto* draggable = dynamic_cast<Draggable*>(top)) {
         engine::Ref<Draggable> item(draggable);
         isDragging = true;
         dragTarget = item;
         draggable->OnBeginDrag();
         engine::Vec3 world;
         if (item && PointerInWorld(pointer, world)) dragOffset = item->MyTransform().Position() - world;
+        return true;
     }
+    return false;
 }
 
 void Player::Release(engine::Vec3 pointer) {
@@ -129,6 +135,7 @@ const std::vector<ISorting*>& Player::GetTops(const std::vector<engine::RaycastH
 
 static engine::TypeRegistration<Player> registration("Player", [](auto& t) {
     t.Field("mainCamera", &Player::mainCamera);
+    t.Field("buttonHint", &Player::buttonHint);
 });
 
 }  // namespace game

@@ -3,6 +3,7 @@
 // the topmost item under the pointer and taps it or starts dragging it, holding moves the
 // dragged item, a release drops it on a receiver that accepts it or sends it back. The pointer
 // is ignored while a popup is open. Ray casts happen only in the frames of a press or release.
+// A tap on a clickable and the start of a drag restart the hint button's idle countdown.
 
 #include <vector>
 
@@ -13,12 +14,14 @@
 
 namespace game {
 
+class ButtonHint;
 class Draggable;
 class ISorting;
 
 class Player : public engine::Component {
   public:
     engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<ButtonHint> buttonHint;
 
     bool IsDragging() const { return isDragging; }
     Draggable* DragTarget() const;
@@ -28,7 +31,8 @@ class Player : public engine::Component {
     void OnUpdate() override;
 
   private:
-    void Press(engine::Vec3 pointer);
+    // True when it tapped a clickable or started a drag.
+    bool Press(engine::Vec3 pointer);
     void Release(engine::Vec3 pointer);
     const std::vector<engine::RaycastHit2D>& Raycast(engine::Vec3 mousePosition);
     // The one item on top: the highest sorting order, the earliest hit among equals.

@@ -1,0 +1,26 @@
+#include "game/gameplay/ui/panel_game.h"
+
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+
+namespace game {
+
+void PanelGame::Init() {
+    if (buttonHome)
+        buttonHome->Init();
+    else
+        engine::log::Error("The game panel has no home button");
+    if (buttonHint)
+        buttonHint->Init();
+    else
+        engine::log::Error("The game panel has no hint button");
+}
+
+static engine::TypeRegistration<PanelGame> registration("PanelGame", [](auto& t) {
+    t.template Base<PanelBase>();
+    t.Field("buttonHome", &PanelGame::buttonHome);
+    t.Field("buttonHint", &PanelGame::buttonHint);
+    t.Op("Init", &PanelGame::Init);
+});
+
+}  // namespace game
