@@ -44,11 +44,18 @@ TEST(AdsEventsRun, ADevelopmentRunThatWinsTheFirstLevelKeepsAttributionAndRevenu
                                        {"placement", ""},
                                        {"value", "0.0004"},
                                        {"currency", "USD"}}}};
+    // The win popup shows the medium rectangle, which pays too.
+    nlohmann::ordered_json mrec = banner;
+    mrec["revenue"] = 0.001;
+    mrec["additional"]["ad_unit_name"] = "[medium rectangle ad unit]";
+    mrec["additional"]["ad_format"] = "MREC";
+    mrec["additional"]["value"] = "0.001";
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "ad-revenue ad_revenue " + banner.dump(),
                         "attribution af_inters_api_called {}",
                         "attribution af_rewarded_api_called {}",
                         "attribution af_level_achieved_0_0 {}",
+                        "ad-revenue ad_revenue " + mrec.dump(),
                     }))
         << r.output;
 }

@@ -27,17 +27,12 @@ void PrintTo(const Play& p, std::ostream* os) {
     *os << p.script;
 }
 
-// The error lines of a run, but for the win and lose popups, which the game does not have yet.
+// The error lines of a run.
 std::string Errors(const std::string& output) {
     std::istringstream lines(output);
     std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("[error]")) continue;
-        if (line == "[error] The popup PopupWin could not be loaded" ||
-            line == "[error] The popup PopupLose could not be loaded")
-            continue;
-        out += line + "\n";
-    }
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("[error]")) out += line + "\n";
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A harness on the gameplay test content (tests/data/gameplay) with a fresh saved record, a core
-// of long-lived managers (levels per chapter, audio with silent outputs that record what they
-// play, the scene transition), a UI canvas in the scene for popups, and small helpers to reach
+// of long-lived managers (levels per chapter, ads switched off, audio with silent outputs that
+// record what they play, the scene transition), a UI canvas in the scene for popups, and small helpers to reach
 // the objects of a spawned level piece.
 
 #include <gtest/gtest.h>

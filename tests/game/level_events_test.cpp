@@ -88,6 +88,7 @@ TEST_F(LevelEventsTest, EachLossCarriesTheFailCountAfterIt) {
     for (int loss = 1; loss <= 2; ++loss) {
         Manager().Lose();
         EXPECT_EQ(game::GameData::Instance()->FailCount, loss);
+        Max().HideMRec();  // the lose popup's restart takes its ad down before the scene goes
         ASSERT_TRUE(h->LoadScene("Game"));
         StepSeconds(1);
     }
@@ -118,7 +119,7 @@ TEST_F(DevLevelEventsTest, TheItemTraySitsJustAboveTheBanner) {
     EXPECT_GT(tray.y, camera.ScreenToWorldPoint({540, 0, camera.NearClipPlane()}).y + 0.5f);
 }
 
-// What the first level's win popup will do on its next button: show an interstitial.
+// What the win popup's next button does first: show an interstitial.
 void ShowTheInterstitialAsTheWinPopupWill(ServicesGame& game, int& finished) {
     game.Max().ShowInterstitial("popup_win_next", [&finished] { ++finished; });
     game.Step(2);
@@ -148,6 +149,8 @@ TEST_F(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAn
         {"attribution", "af_inters_api_called", nlohmann::ordered_json::object()},
         {"attribution", "af_rewarded_api_called", nlohmann::ordered_json::object()},
         {"attribution", "af_level_achieved_0_0", nlohmann::ordered_json::object()},
+        // The medium rectangle of the win popup.
+        {"ad-revenue", "ad_revenue", revenue("MREC", "[medium rectangle ad unit]", 0.001, "0.001")},
         {"attribution", "af_inters_ad_eligible", nlohmann::ordered_json::object()},
         {"attribution", "af_inters_displayed", nlohmann::ordered_json::object()},
         {"ad-revenue", "ad_revenue", revenue("INTER", "[interstitial ad unit]", 0.004, "0.004")},
@@ -172,6 +175,8 @@ TEST_F(LevelEventsTest, TheSameLevelInAShippedAppGivesTheAnalyticsEventsToo) {
                                    "analytics level_complete",
                                    "attribution af_level_achieved_0_0",
                                    "analytics checkpoint_0_0",
+                                   "analytics ad_impression",  // the win popup's medium rectangle
+                                   "ad-revenue ad_revenue",
                                    "attribution af_inters_ad_eligible",
                                    "attribution af_inters_displayed",
                                    "analytics ad_inter_show",
