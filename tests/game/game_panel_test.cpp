@@ -42,7 +42,9 @@ class GamePanelTest : public gameplay_test::GameplayTest {
         }
         return highest;
     }
-    std::string Amount() { return h.Find("GameCanvas/Panel/ButtonHint/Body/Badge/Amount")->GetComponent<UIText>()->Text(); }
+    std::string Amount() {
+        return h.Find("GameCanvas/Panel/ButtonHint/Body/Badge/Amount")->GetComponent<UIText>()->Text();
+    }
     bool AdMark() { return h.Find("GameCanvas/Panel/ButtonHint/Body/Ad")->ActiveSelf(); }
     game::UIManager& Ui() { return *game::UIManager::Instance(); }
     // A clickable that does nothing, at the bottom left of the play area.
@@ -80,7 +82,8 @@ TEST_F(GamePanelTest, EachButtonOpensItsPopup) {
     struct Case {
         const char* button;
         PopupId popup;
-    } cases[] = {{"ButtonHome", PopupId::ConfirmBackHome}, {"ButtonSettings", PopupId::Settings},
+    } cases[] = {{"ButtonHome", PopupId::ConfirmBackHome},
+                 {"ButtonSettings", PopupId::Settings},
                  {"ButtonHint", PopupId::Hint}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

@@ -134,11 +134,9 @@ TEST(StepSelectionBack, SelectsTheLevelBeforeTheSelectedOne) {
         int chapter, level;          // selected, after the win
         int wantChapter, wantLevel;  // selected for the replay
     } cases[] = {
-        {1, 5, 1, 4},
-        {0, 10, 0, 9},   // after the last chapter, back from the first chapter's eleventh level
-        {1, 0, 0, 19},   // the chapter before by its configured count, not the ten of its first run
-        {2, 0, 1, 14},
-        {0, 0, 0, 0},    // nothing before the first level: the selection stays
+        {1, 5, 1, 4},  {0, 10, 0, 9},  // after the last chapter, back from the first chapter's eleventh level
+        {1, 0, 0, 19},  // the chapter before by its configured count, not the ten of its first run
+        {2, 0, 1, 14}, {0, 0, 0, 0},  // nothing before the first level: the selection stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.chapter) + ", " + std::to_string(c.level));
@@ -180,7 +178,8 @@ TEST_F(ResultPopupsTest, SkipPassesTheLostLevelOnceTheRewardIsEarned) {
     EXPECT_EQ(saved["CurrentLevelIndex"], 3);
     EXPECT_EQ(saved["FailCount"], 0);
     // A skip is a pass, with its events.
-    EXPECT_EQ(Analytics("ads_reward_complete"), (std::vector<std::string>{R"({"placement":"popup_lose_next"})"}));
+    EXPECT_EQ(Analytics("ads_reward_complete"),
+              (std::vector<std::string>{R"({"placement":"popup_lose_next"})"}));
     EXPECT_EQ(Analytics("level_complete").size(), 1u);
     EXPECT_EQ(Analytics("checkpoint_0_2").size(), 1u);
 }
@@ -207,7 +206,8 @@ TEST_F(ResultPopupsTest, ASkipAskedTwicePassesOneLevel) {
     auto& popup = *static_cast<game::PopupLose*>(Ui().Popup(PopupId::Lose));
     popup.OnClickNext();
     popup.OnClickNext();
-    EXPECT_TRUE(Log().Contains(LogLevel::Warning, "The level has already been passed: OnSkipLevel is ignored"));
+    EXPECT_TRUE(
+        Log().Contains(LogLevel::Warning, "The level has already been passed: OnSkipLevel is ignored"));
     EXPECT_EQ(Record().SelectedLevelIndex, 3);
     EXPECT_EQ(Record().CurrentLevelIndex, 3);
     ASSERT_TRUE(Plays(4));
@@ -235,7 +235,8 @@ TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
     StepSeconds(1);
     // The game has no home scene yet: the load says so and the level stays, uncovered.
-    EXPECT_TRUE(Log().Contains(LogLevel::Error, "The scene Home could not be loaded; the current scene stays"));
+    EXPECT_TRUE(
+        Log().Contains(LogLevel::Error, "The scene Home could not be loaded; the current scene stays"));
     EXPECT_TRUE(h->Find("Level_3"));
     EXPECT_TRUE(Ui().IsPopupOpen(PopupId::ConfirmBackHome));
     EXPECT_FALSE(h->Find("Core/Transition")->ActiveSelf());
@@ -270,7 +271,9 @@ TEST_F(ResultPopupsTest, TheSoundSwitchTurnsBothOutputsOffAndOn) {
 
 TEST_F(ResultPopupsTest, TheHintPopupShowsTheTextItIsGivenAndKeepsItOtherwise) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
-    auto text = [&] { return h->Find("GameCanvas/Popups/PopupHint/Card/Box/Text")->GetComponent<engine::UIText>()->Text(); };
+    auto text = [&] {
+        return h->Find("GameCanvas/Popups/PopupHint/Card/Box/Text")->GetComponent<engine::UIText>()->Text();
+    };
     Ui().OpenPopup(PopupId::Hint, std::string("Look under the mat."));
     EXPECT_EQ(text(), "Look under the mat.");
     Ui().Popup(PopupId::Hint)->Close();

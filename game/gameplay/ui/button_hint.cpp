@@ -75,7 +75,8 @@ void ButtonHint::OnClick() {
     if (!data) return;
     if (data->HintAmount <= 0) {
         MaxManager::Instance()->ShowRewardedAd(
-            kPlacement, [self = engine::Ref<ButtonHint>(this)] {
+            kPlacement,
+            [self = engine::Ref<ButtonHint>(this)] {
                 if (self) self->OnRewarded();
             },
             nullptr);

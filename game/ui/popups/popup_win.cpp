@@ -42,8 +42,9 @@ void PopupWin::StepSelectionBack(GameData& data, const std::vector<int32_t>& lev
     int32_t chapter = data.SelectedChapterIndex - 1;
     if (chapter < 0 || static_cast<size_t>(chapter) >= levelAmount.size() ||
         levelAmount[static_cast<size_t>(chapter)] < 1) {
-        engine::log::Error("There is no level before chapter " + std::to_string(data.SelectedChapterIndex + 1) +
-                           ", level " + std::to_string(s + 1) + " to play again");
+        engine::log::Error("There is no level before chapter " +
+                           std::to_string(data.SelectedChapterIndex + 1) + ", level " +
+                           std::to_string(s + 1) + " to play again");
         return;
     }
     data.SelectedChapterIndex = chapter;
