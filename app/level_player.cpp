@@ -14,12 +14,14 @@
 #include "engine/render/world_text.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/services.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/object_screen_point.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
 #include "game/common/utils/schedule_utils.h"
+#include "game/core/ads/max_manager.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/interactable/assemblable.h"
 #include "game/gameplay/interactable/clickable.h"
@@ -168,9 +170,17 @@ bool LevelPlayer::RunFor(double seconds) {
 bool LevelPlayer::Restart(std::string& error) {
     quit_ = false;
     restTimedOut_ = false;
-    // What a scene switch does before the old scene goes: nothing of the last try runs on.
+    // What a scene switch does before the old scene goes: nothing of the last try runs on. And
+    // what the result popups do before they switch: the medium rectangle that they show goes,
+    // which would otherwise lie over the next try and take its taps.
     engine::StopAllTweens(false);
     game::ScheduleUtils::StopAllRoutines();
+    if (auto* services = engine::services::ServicesSystem::Current()) {
+        const auto views = services->Screen().Views();
+        if (std::any_of(views.begin(), views.end(),
+                        [](const auto& v) { return v.format == engine::services::AdFormat::MRec; }))
+            game::MaxManager::Instance()->HideMRec();
+    }
     game::GameData* record = game::GameData::Instance();
     if (!record) {
         error = "the game has no record to play with";

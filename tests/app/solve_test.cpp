@@ -54,15 +54,8 @@ class SolverTest : public ::testing::Test {
         for (const auto& s : steps) out.push_back(s.action.Describe());
         return out;
     }
-    // What went wrong while playing, but for the win and lose popups that the game does not have yet.
-    static std::vector<std::string> Unexpected(const LevelReport& r) {
-        std::vector<std::string> out;
-        for (const auto& line : r.problems)
-            if (line.find("The popup PopupWin could not be loaded") == std::string::npos &&
-                line.find("The popup PopupLose could not be loaded") == std::string::npos)
-                out.push_back(line);
-        return out;
-    }
+    // What went wrong while playing.
+    static std::vector<std::string> Unexpected(const LevelReport& r) { return r.problems; }
 
     et::Harness h;
 };
