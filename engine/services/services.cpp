@@ -20,7 +20,8 @@ std::filesystem::path EventsFile(const Runtime& r) {
 }  // namespace
 
 ServicesSystem::ServicesSystem(Runtime& runtime)
-    : scheduler_(runtime.GetClock()),
+    : clock_(runtime.GetClock()),
+      scheduler_(runtime.GetClock()),
       screen_(scheduler_),
       events_(EventsFile(runtime)),
       context_{scheduler_, screen_, events_, runtime.Get<Device>(), executors_, settings_} {
@@ -62,6 +63,11 @@ bool ServicesSystem::LoadSettings(const std::filesystem::path& file) {
 void ServicesSystem::BeforeUpdate() {
     screen_.Advance();
     scheduler_.RunDue();
+    // On a fixed time step (headless runs, tests) frames are not tied to the wall clock: what
+    // became due is answered before the frame goes on, so every run gives the same order.
+    if (clock_.GetMode() == Clock::Mode::FixedStep &&
+        !executors_->worker.WaitUntilIdle(std::chrono::seconds(5)))
+        log::Warning("The services' worker thread is still busy after 5 s; the frame goes on");
     executors_->mainThread.RunPosted();
 }
 

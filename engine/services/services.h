@@ -84,6 +84,7 @@ public:
 private:
     void Shutdown();
 
+    Clock& clock_;
     ServiceSettings settings_;
     std::shared_ptr<Executors> executors_ = std::make_shared<Executors>();
     Scheduler scheduler_;

@@ -55,15 +55,27 @@ bool WorkerThread::IsWorkerThread() const {
     return id_ == std::this_thread::get_id();
 }
 
+bool WorkerThread::WaitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    if (id_ == std::this_thread::get_id()) return false;  // a job cannot wait for itself
+    return idle_.wait_for(lock, limit, [this] { return stopped_ || (queue_.empty() && !busy_); });
+}
+
 void WorkerThread::Loop() {
     for (;;) {
         std::function<void()> work;
         {
             std::unique_lock lock(mutex_);
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
             wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
-            if (stopped_) return;
+            if (stopped_) {
+                idle_.notify_all();
+                return;
+            }
             work = std::move(queue_.front());
             queue_.erase(queue_.begin());
+            busy_ = true;
         }
         Guard("worker thread", work);
     }

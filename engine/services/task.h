@@ -15,6 +15,7 @@
 // continuation's return value, or fails with the message of what it threw (which is also
 // written to the log as an error).
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -57,15 +58,21 @@ public:
     bool Post(std::function<void()> work);
     void Stop();
     bool IsWorkerThread() const;
+    // Waits until everything posted so far has run (false when `limit` passed first). A run on a
+    // fixed time step waits at each frame boundary, so that its frames, which go as fast as the
+    // machine allows, meet the worker's answers at the same frame every time.
+    bool WaitUntilIdle(std::chrono::milliseconds limit);
 
 private:
     void Loop();
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::vector<std::function<void()>> queue_;
     std::thread thread_;
     std::thread::id id_;
     bool stopped_ = false;
+    bool busy_ = false;
 };
 
 // Where the continuations of the services' tasks run.

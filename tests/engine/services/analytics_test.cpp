@@ -62,6 +62,29 @@ TEST_F(Analytics, TheDependencyCheckAnswersOnTheWorkerThread) {
     EXPECT_TRUE(check.IsCompletedSuccessfully());
 }
 
+// On a fixed time step (headless runs) frames run as fast as the machine allows; the worker's
+// answer still meets them at the frame its delay says, however long the worker takes.
+TEST_F(Analytics, OnAFixedStepTheWorkersAnswerArrivesAtTheSameFrameEveryTime) {
+    Use(R"({"analytics": {"dependencyDelay": 0.1}})");
+    std::atomic<bool> ran{false};
+    auto check = An().CheckAndFixDependenciesAsync();
+    check.ContinueWith([&](const es::Task<es::DependencyStatus>&) {
+        std::this_thread::sleep_for(50ms);  // a slow worker
+        ran = true;
+    });
+    bool mainRan = false;
+    check.ContinueWithOnMainThread([&](const es::Task<es::DependencyStatus>&) { mainRan = true; });
+    int frames = 0;
+    while (!check.IsCompleted() && frames < 60) {
+        Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 7);  // the first frame boundary past 0.1 s of 1/60 s frames
+    EXPECT_TRUE(ran);      // no sleeping or draining here: that frame waited for the worker
+    Step();
+    EXPECT_TRUE(mainRan);
+}
+
 // The status is the settings'; a continuation attached after the answer still runs on the worker.
 TEST_F(Analytics, TheCheckGivesTheConfiguredStatus) {
     Use(R"({"analytics": {"dependencyStatus": "unavailable-missing", "dependencyDelay": 0}})");
