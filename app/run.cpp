@@ -233,10 +233,13 @@ int RunGame(const Options& options) {
                 engine::log::Error("The window cannot be drawn into (" + why + "): running headless");
             }
         }
+        // The game starts in the loading scene; a development run may name another (--level names
+        // the game scene).
         std::string first = options.scene;
         if (first.empty() && options.level) first = "Game";
-        if (first.empty()) first = engine.Scenes().Exists("Load") ? "Load" : "Game";
-        game::BeforeFirstScene({options.dev, first});
+        const bool named = !first.empty();
+        if (!named) first = "Load";
+        game::BeforeFirstScene({options.dev, first, named});
         PrepareDevelopmentRun(engine, options, contentDirs);
         if (!engine.Scenes().LoadNow(first)) {
             std::cerr << "trinkit: the scene '" << first << "' cannot be started\n";

@@ -32,6 +32,7 @@ class Run {
         engine::ReadContext ctx("bench settings");
         es::ServicesSystem::Current()->UseSettings(
             es::ReadServiceSettingsJson(nlohmann::json::parse(settings), ctx));
+        h.LoadScene("Load");  // a shipped app makes its core in the loading scene (here an empty one)
         game::BeforeFirstScene({false, "Game"});
         h.LoadScene("Game");
         for (int i = 0; i < 600 && !(game::FirebaseManager::Instance()->IsReady() && Ready()); ++i) {
@@ -45,6 +46,7 @@ class Run {
     ~Run() { game::GameData::SetInstance(nullptr); }
 
     testing::HarnessOptions Options() {
+        scratch.Write("scenes/Load.json", R"({ "objects": [] })");
         scratch.Write(
             "scenes/Game.json",
             R"({ "objects": [ { "template": "templates/ui/GameCanvas.json", "name": "Canvas" } ] })");

@@ -6,6 +6,7 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/world.h"
+#include "engine/device/device.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine::testing {
@@ -65,6 +66,7 @@ void Harness::Restart() {
     s.screenWidth = options_.screenWidth;
     s.screenHeight = options_.screenHeight;
     engine_ = std::make_unique<Engine>(s);
+    engine_->GetDevice().SetNetworkOverride(options_.network);
 }
 
 World& Harness::GetWorld() { return engine_->GetWorld(); }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct HarnessOptions {
     bool openStore = true;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // Whether the device reads as online; empty: as the machine's network says. Tests do not
+    // depend on the machine they run on.
+    std::optional<bool> network = true;
 };
 
 class Harness {

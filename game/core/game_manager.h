@@ -1,7 +1,8 @@
 #pragma once
-// The app-level manager of the core object: it asks for the frame rate, keeps the run clock and
+// The app-level manager of the core object: it asks for the frame rate, keeps the run clock,
 // holds the master switch of advertising and the reference canvas rectangle that places the
-// medium-rectangle ad.
+// medium-rectangle ad, and watches the connection in every scene: the internet popup is up while
+// there is none, over whatever the player sees, and goes as soon as it is back.
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ class GameManager : public SingletonComponent<GameManager> {
     static bool IsInternetAvailable();
 
     void OnCreate() override;
+    void OnUpdate() override;
 
   private:
     engine::DateTime startupTime;

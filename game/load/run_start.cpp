@@ -6,14 +6,12 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/runtime/engine.h"
-#include "game/core/ads/admob_manager.h"
-#include "game/core/ads/max_manager.h"
 #include "game/core/analytics/appsflyer_event_register.h"
-#include "game/core/analytics/firebase_manager.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/vibration/vibration_manager.h"
+#include "game/load/initializer.h"
 
 namespace game {
 
@@ -31,35 +29,27 @@ void PlaceDevTools() {
         engine::log::Error(std::string("The development tools ") + kDevToolsTemplate + " could not be placed");
 }
 
-// The boot's service steps, one frame apart and in its order, after the frame that applied the
-// switches: ad mediation, app-open ads, analytics with remote configuration, and the attribution
-// ad-revenue connector.
-engine::Routine StartServices() {
+// After the frame that applied the switches, as in the boot.
+engine::Routine StartServicesNextFrame() {
     co_await engine::NextFrame();
-    MaxManager::Instance()->Initialize();
-    co_await engine::NextFrame();
-    AdMobManager::Instance()->Initialize();
-    co_await engine::NextFrame();
-    FirebaseManager::Instance()->Initialize();
-    co_await engine::NextFrame();
-    AppsflyerEventRegister::StartAdRevenueConnector();
+    co_await StartServices();
 }
 
 }  // namespace
 
 void BeforeFirstScene(const RunStart& start) {
     if (start.devRun) PlaceDevTools();
-    // The loading scene carries the long-lived managers and its boot loads the record. A run that
-    // starts anywhere else (a development run in any scene, or any run while the game has no loading
-    // scene) places the core with its configured managers first and does what the boot would.
-    if (start.firstScene == "Load") return;
     // The attribution SDK starts with the app; what is sent before it starts would wait.
     AppsflyerEventRegister::StartSdk();
+    const bool loadingScene = start.firstScene == "Load";
+    if (loadingScene && !start.sceneNamed) return;
     auto core = engine::Engine::Current().GetResources().Load<engine::Template>(kCoreTemplate);
     if (core)
-        engine::KeepAcrossSceneLoads(engine::Instantiate(*core));
+        engine::Instantiate(*core);  // the core keeps itself across scene loads
     else
         engine::log::Error(std::string("The core template ") + kCoreTemplate + " could not be placed");
+    // The loading scene's boot does the rest on this core.
+    if (loadingScene) return;
     DataManager* data = DataManager::Instance();
     engine::KeepAcrossSceneLoads(&data->Owner());
     data->LoadData();
@@ -71,7 +61,7 @@ void BeforeFirstScene(const RunStart& start) {
     // The services' routine runs on the core, which outlives every scene.
     GameManager* host = GameManager::Instance();
     engine::KeepAcrossSceneLoads(&host->Owner());
-    host->StartRoutine(StartServices());
+    host->StartRoutine(StartServicesNextFrame());
 }
 
 }  // namespace game

@@ -103,7 +103,9 @@ TEST(Trinkit, AScriptWithNoCommandsEndsTheRunAsAnyScriptDoes) {
         auto data = dir.Path() / "data";
         std::filesystem::remove_all(data);
         auto script = dir.Write("empty.txt", text);
-        e2e::BackgroundRun run("--headless --dev --data-dir " + Quote(data) + " --script " + Quote(script),
+        // In the game scene the record is loaded before the first frame, so the quit saves it.
+        e2e::BackgroundRun run("--headless --dev --scene Game --data-dir " + Quote(data) + " --script " +
+                                   Quote(script),
                                dir.Path() / "out.txt");
         Result r = run.Wait(60);
         EXPECT_EQ(r.code, 0) << "script '" << text << "'\n" << r.output;

@@ -19,11 +19,12 @@ bool ReadPng(const fs::path& file, engine::SpritePixels& out) {
     return s && s->ReadPixels(out, &error);
 }
 
-// A camera of size 5 on a blue background, a red sprite one unit wide at (2, 3) and a hidden one.
+// A camera of size 5 on a blue background, a red sprite one unit wide at (2, 3) and a hidden one,
+// in the scene a run starts in.
 void WriteRedSpriteScene(engine::testing::TempDir& content) {
     content.Write("sprites/red.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                      R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-    content.Write("scenes/Game.json", R"({ "objects": [
+    content.Write("scenes/Load.json", R"({ "objects": [
         { "name": "Camera", "transform": { "position": [0, 0, -10] },
           "components": [ { "type": "Camera", "orthographicSize": 5, "background": [0, 0, 1, 1] } ] },
         { "name": "Shown", "transform": { "position": [2, 3, 0] },

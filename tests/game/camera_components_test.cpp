@@ -488,6 +488,7 @@ TEST(DebugReadouts, ADevelopmentRunPlacesBothReadoutsForTheWholeRunAndAShippedRu
     for (bool dev : {true, false}) {
         SCOPED_TRACE(dev ? "development run" : "shipped run");
         et::TempDir scratch;
+        scratch.Write("scenes/Load.json", R"({ "objects": [] })");
         scratch.Write("scenes/Game.json", R"({ "objects": [] })");
         scratch.Write("scenes/Home.json", R"({ "objects": [] })");
         et::HarnessOptions o = Options(dev);
@@ -495,6 +496,7 @@ TEST(DebugReadouts, ADevelopmentRunPlacesBothReadoutsForTheWholeRunAndAShippedRu
         o.openStore = true;
         GameData::SetInstance(nullptr);
         et::Harness h(o);
+        ASSERT_TRUE(h.LoadScene("Load"));  // where a shipped app's core may be made
         BeforeFirstScene({dev, "Game"});
         ASSERT_TRUE(h.LoadScene("Game"));
         ASSERT_TRUE(h.LoadScene("Home"));

@@ -7,6 +7,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/device/device.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/testing.h"
 #include "engine/ui/ui_button.h"
@@ -94,7 +95,10 @@ TEST_F(CoreContentTest, TheOverlayCoversTheSwitchAndUncoversTheNewScene) {
 TEST_F(CoreContentTest, EveryPopupOfThisRoundOpensFromTheGameCanvas) {
     UIManager* ui = UIManager::Instance();
     ASSERT_EQ(ui->Owner().Name(), "Canvas");
+    Device& device = h->GetEngine().GetDevice();
     for (PopupId id : {PopupId::CollectItem, PopupId::Internet, PopupId::LevelTitle}) {
+        // The internet popup is the connection watch's: it stays up only while the device is offline.
+        device.SetNetworkOverride(id != PopupId::Internet);
         ui->OpenPopup(id, ItemConfig{Sprite::Make(800, 400), {}});
         ASSERT_TRUE(ui->IsPopupOpen(id)) << EnumName(id);
         h->StepSeconds(0.6);  // the entry animations are short
@@ -102,6 +106,7 @@ TEST_F(CoreContentTest, EveryPopupOfThisRoundOpensFromTheGameCanvas) {
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->GetComponent<CanvasGroup>()->interactable) << EnumName(id);
         EXPECT_EQ(p->GetTransform().Parent(), &h->Find("Canvas/Popups")->GetTransform());
+        device.SetNetworkOverride(true);
         if (id != PopupId::CollectItem) p->Close();
         h->StepSeconds(1);
         EXPECT_FALSE(ui->IsPopupOpen(id)) << EnumName(id);  // the item popup closes by itself

@@ -18,7 +18,7 @@ std::vector<std::string> Names(const std::vector<Row>& rows) {
 
 ServicesGame::ServicesGame(GameSetup setup) {
     game::GameData::SetInstance(nullptr);
-    scratch.Write("scenes/Load.json", R"({ "objects": [] })");
+    if (!setup.loadingScene) scratch.Write("scenes/Load.json", R"({ "objects": [] })");
     engine::testing::HarnessOptions o;
     if (!setup.gameScenes) {
         scratch.Write(
@@ -44,9 +44,17 @@ void ServicesGame::Use(const std::string& json) {
 }
 
 void ServicesGame::Start(const std::string& scene) {
-    // A run in the loading scene still needs the core; the boot that would carry it comes later.
-    game::BeforeFirstScene({h->GetEngine().GetDevice().IsDevRun(), "Game"});
+    const bool dev = h->GetEngine().GetDevice().IsDevRun();
+    if (!dev) {
+        ASSERT_TRUE(h->LoadScene("Load"));
+    }
+    game::BeforeFirstScene({dev, "Game"});
     ASSERT_TRUE(h->LoadScene(scene));
+}
+
+void ServicesGame::Launch() {
+    game::BeforeFirstScene({h->GetEngine().GetDevice().IsDevRun(), "Load"});
+    ASSERT_TRUE(h->LoadScene("Load"));
 }
 
 void ServicesGame::DrainWorker() {

@@ -1,8 +1,8 @@
 #pragma once
 // A harness on the game's own content with the core placed as a run places it (the managers from
-// templates/Core.json, the services started one frame apart), the local services' settings from
-// JSON text, frame stepping that lets the services' worker thread catch up, and the events
-// database read back.
+// templates/Core.json, the services started one frame apart), or launched through the game's own
+// loading scene and its boot; the local services' settings from JSON text, frame stepping that
+// lets the services' worker thread catch up, and the events database read back.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,8 @@ struct GameSetup {
     bool devRun = true;
     // The game's own scenes, or a game scene that holds only the game canvas.
     bool gameScenes = false;
+    // The game's own loading scene, with its core and boot (Launch), in place of an empty one.
+    bool loadingScene = false;
     int screenWidth = 1080;
     int screenHeight = 1920;
 };
@@ -49,7 +51,10 @@ class ServicesGame {
     // The services' settings: the defaults, then the JSON text over them.
     void Use(const std::string& json);
     // Places the core and starts the run in `scene` ("Game", or "Load" for a scene with nothing).
+    // A shipped run's core is made in the (empty) loading scene first, the only one it may be in.
     void Start(const std::string& scene = "Game");
+    // Starts the run as the executable does: in the loading scene, which boots.
+    void Launch();
 
     void Step(int frames = 1);
     void StepSeconds(double seconds);
