@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/runtime/engine.h"
@@ -75,6 +76,7 @@ RunTimes PlayLevel(const Options& o, int level) {
         int index = level - 1;
         e.Prefs().Set("GameData", "{\"CurrentLevelIndex\":" + std::to_string(index) +
                                       ",\"SelectedLevelIndex\":" + std::to_string(index) + "}");
+        e.GetWorld().AddScene("Load");  // a shipped app makes its core in the loading scene
         game::BeforeFirstScene({false, "Game"});
         // A headless run that draws its frames has drawn one before the level's scene starts (a
         // headless renderer keeps no pictures before it has drawn).
