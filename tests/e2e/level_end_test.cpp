@@ -3,11 +3,11 @@
 // as `trinkit events` lists it, and by what the script could do next (a level that did not load
 // cannot be played, and its objects cannot be aimed at): win and next, win and replay, loss and
 // try again, loss and skip through a rewarded ad, the hint's stock and its rewarded refill, the
-// sound switch, and the way home, which asks first and finds no home scene yet. The scene switch
-// of these popups saves the record; and every popup is drawn at the window's size and at a tall
-// phone's. The runs are development runs, which send no analytics: analytics starts on a thread
-// of its own, which a headless run's game time outpaces, so its events are the game tests' to
-// check (tests/game/result_popups_test.cpp), where the frames wait for that thread.
+// sound switch, and the way home, which asks first. The scene switch of these popups saves the
+// record; and every popup is drawn at the window's size and at a tall phone's. The runs are
+// development runs that start in the game scene; they send no analytics: analytics starts on a
+// thread of its own, which a headless run's game time outpaces, so its events are the game tests'
+// to check (tests/game/result_popups_test.cpp), where the frames wait for that thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ class LevelEnd : public ::testing::Test {
             EXPECT_EQ(e2e::RunTrinkit("prefs set GameData '" + record + "'" + dd).code, 0);
         }
         e2e::Result r =
-            e2e::RunTrinkit("--headless --dev --script " + Quote(kScripts / script) + " " + args + dd);
+            e2e::RunTrinkit("--headless --dev --scene Game --script " + Quote(kScripts / script) + " " + args + dd);
         EXPECT_EQ(r.code, 0) << r.output;
         return r;
     }
@@ -163,18 +163,16 @@ TEST_F(LevelEnd, TheSettingsPopupTurnsTheSoundOffAndOn) {
     EXPECT_EQ(Paid(), (std::vector<std::string>{"BANNER", "MREC"}));
 }
 
-TEST_F(LevelEnd, TheHomeButtonAsksFirstAndYesLoadsTheHomeSceneThatIsNotThereYet) {
+TEST_F(LevelEnd, TheHomeButtonAsksFirstAndYesLoadsTheHomeScene) {
     e2e::Result r = Play("back_home.txt", At(2));
-    EXPECT_EQ(Errors(r.output),
-              "[error] There is no scene 'Home'\n[error] The scene Home could not be loaded; the current "
-              "scene stays\n");
+    EXPECT_EQ(Errors(r.output), "");
     EXPECT_EQ(Record()["SelectedLevelIndex"], 2);
     EXPECT_EQ(Attribution(), (std::vector<std::string>{"af_inters_ad_eligible", "af_inters_displayed"}));
 }
 
 TEST_F(LevelEnd, TheSceneSwitchSavesTheRecordWhileTheRunGoesOn) {
     ASSERT_EQ(e2e::RunTrinkit("prefs set GameData '{}'" + dd).code, 0);
-    e2e::BackgroundRun run("--headless --dev --script " + Quote(kScripts / "win_next_and_stay.txt") + dd,
+    e2e::BackgroundRun run("--headless --dev --scene Game --script " + Quote(kScripts / "win_next_and_stay.txt") + dd,
                            dir.Path() / "run.txt");
     // The record on the device says nothing of the win until the next level's scene is loaded.
     nlohmann::json saved;
@@ -212,7 +210,7 @@ TEST_F(LevelEnd, EveryPopupIsDrawnAtTheWindowsSizeAndOnATallPhone) {
         std::string args;
         if (s.services) args = "--services " + Quote(dir.Write("services.json", s.services));
         ASSERT_EQ(e2e::RunTrinkit("prefs set GameData '" + At(2) + "'" + dd).code, 0);
-        e2e::Result r = e2e::RunTrinkit("--headless --dev --script " + Quote(file) + " " + args + dd);
+        e2e::Result r = e2e::RunTrinkit("--headless --dev --scene Game --script " + Quote(file) + " " + args + dd);
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_EQ(Errors(r.output), "");
         for (const char* shot :

@@ -66,15 +66,19 @@ TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    auto r = e2e::RunTrinkit("--dev --scene Game --data-dir " + e2e::Quote(data.Path()) + " --script " +
+    // As scripts/play runs it: a new player's game from its start.
+    auto r = e2e::RunTrinkit("--verbose --data-dir " + e2e::Quote(data.Path()) + " --script " +
                              e2e::Quote(fs::path(TRINKIT_SOURCE_CONTENT) / "scripts" / "demo.txt"));
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("There is no display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("running headless"), std::string::npos) << r.output;
-    // The demo's screenshots show the game scene: full size, and not one flat colour.
-    for (const char* name : {"demo-1-start.png", "demo-2-lamp.png", "demo-3-lit.png"}) {
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    // The demo's screenshots, from the loading screen to the chapter list: full size, and not one
+    // flat colour.
+    for (const char* name : {"demo-1-loading.png", "demo-2-level-1.png", "demo-3-lit.png", "demo-4-win.png",
+                             "demo-5-level-2.png", "demo-6-home.png", "demo-7-chapters.png"}) {
         engine::SpritePixels shot;
         ASSERT_TRUE(ReadPng(data.Path() / name, shot)) << name << "\n" << r.output;
         EXPECT_EQ(shot.width, 1080) << name;

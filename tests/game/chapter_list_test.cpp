@@ -26,6 +26,7 @@
 #include "game/home/ui/panel_home.h"
 #include "game/ui/base/ui_manager.h"
 #include "game/ui/popups/popup_chapters.h"
+#include "game/ui/popups/popup_settings.h"
 #include "services_game_fixture.h"
 
 namespace services_game_test {
@@ -368,6 +369,26 @@ TEST_F(ChapterListTest, ChoosingALevelSelectsItAndLoadsTheGame) {
     EXPECT_NE(saved->find("\"SelectedChapterIndex\":0,\"SelectedLevelIndex\":3"), std::string::npos) << *saved;
     StepSeconds(1);
     EXPECT_NE(h->Find("Level_4"), nullptr);
+}
+
+// The settings popup, closed on the home screen, puts the medium rectangle back at the home
+// panel's point (in a level it takes it down).
+TEST_F(ChapterListTest, TheSettingsClosedAtHomePutTheMediumRectangleBack) {
+    ArriveHome(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
+    auto home = View(es::AdFormat::MRec);
+    ASSERT_TRUE(home);
+    game::UIManager::Instance()->OpenPopup(game::PopupId::Settings);
+    StepSeconds(1);
+    auto settings = View(es::AdFormat::MRec);
+    ASSERT_TRUE(settings);
+    EXPECT_NE(settings->frame.y, home->frame.y);
+    auto* popup = dynamic_cast<game::PopupSettings*>(game::UIManager::Instance()->Popup(game::PopupId::Settings));
+    ASSERT_NE(popup, nullptr);
+    popup->OnClickClose();
+    Step();
+    ASSERT_TRUE(View(es::AdFormat::MRec));
+    EXPECT_FLOAT_EQ(View(es::AdFormat::MRec)->frame.y, home->frame.y);
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
 }
 
 // The play button reads the selected level, counted from 1, and plays it.

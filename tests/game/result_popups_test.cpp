@@ -233,14 +233,11 @@ TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     Tap("Panel/ButtonHome");
     Tap("Popups/PopupConfirmBackHome/Card/Yes");
     EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
-    StepSeconds(1);
-    // The game has no home scene yet: the load says so and the level stays, uncovered.
-    EXPECT_TRUE(
-        Log().Contains(LogLevel::Error, "The scene Home could not be loaded; the current scene stays"));
-    EXPECT_TRUE(h->Find("Level_3"));
-    EXPECT_TRUE(Ui().IsPopupOpen(PopupId::ConfirmBackHome));
-    EXPECT_FALSE(h->Find("Core/Transition")->ActiveSelf());
-    EXPECT_FALSE(OnDevice().contains("SelectedLevelIndex"));  // no switch, no save
+    // The home scene comes once the overlay has closed; the switch saved the record.
+    ASSERT_TRUE(StepUntil([this] { return h->Find("HomeCanvas/PanelHome") != nullptr; }, 3));
+    EXPECT_FALSE(h->Find("Level_3"));
+    EXPECT_EQ(OnDevice()["SelectedLevelIndex"], 2);
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
 }
 
 TEST_F(ResultPopupsTest, TheSoundSwitchTurnsBothOutputsOffAndOn) {

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
-#include "game/core/ads/max_manager.h"
 #include "game/home/ui/button_play.h"
+#include "game/ui/popups/popup_ads.h"
 
 namespace game {
 
@@ -16,10 +16,7 @@ void PanelHome::Init() {
 }
 
 void PanelHome::ShowMrec() {
-    if (mrecPoint)
-        MaxManager::Instance()->ShowMRec(*mrecPoint, AnchorsType::Center);
-    else
-        engine::log::Error("The home panel has no place for the medium rectangle");
+    ShowMRecAt(mrecPoint, "home panel");
 }
 
 static engine::TypeRegistration<PanelHome> registration("PanelHome", [](auto& t) {

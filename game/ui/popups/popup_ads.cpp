@@ -8,12 +8,12 @@
 
 namespace game {
 
-void ShowMRecAt(const engine::Ref<engine::UIRect>& point, const char* popup) {
+void ShowMRecAt(const engine::Ref<engine::UIRect>& point, const char* popup, AnchorsType anchors) {
     if (!point) {
         engine::log::Error(std::string("The ") + popup + " has no point for the medium rectangle");
         return;
     }
-    MaxManager::Instance()->ShowMRec(*point, AnchorsType::Center);
+    MaxManager::Instance()->ShowMRec(*point, anchors);
 }
 
 void HideMRecAndReloadGame() {

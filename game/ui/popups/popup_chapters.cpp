@@ -10,18 +10,15 @@
 #include "game/core/data/game_data.h"
 #include "game/home/ui/panel_home.h"
 #include "game/ui/base/ui_manager.h"
+#include "game/ui/popups/popup_ads.h"
 
 namespace game {
 
 void PopupChapters::Open(const std::any& args) {
     PopupBase::Open(args);
     if (!initialized) StartRoutine(SetUp());
-    MaxManager* ads = MaxManager::Instance();
-    ads->HideBanner();
-    if (mrecPoint)
-        ads->ShowMRec(*mrecPoint, AnchorsType::Bottom);
-    else
-        engine::log::Error("The chapter list has no place for the medium rectangle");
+    MaxManager::Instance()->HideBanner();
+    ShowMRecAt(mrecPoint, "chapter list", AnchorsType::Bottom);
 }
 
 engine::Routine PopupChapters::SetUp() {

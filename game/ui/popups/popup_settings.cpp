@@ -5,6 +5,8 @@
 #include "game/core/ads/max_manager.h"
 #include "game/core/audio/audio_manager.h"
 #include "game/core/data/game_data.h"
+#include "game/home/ui/panel_home.h"
+#include "game/ui/base/ui_manager.h"
 #include "game/ui/popups/popup_ads.h"
 
 namespace game {
@@ -34,8 +36,12 @@ void PopupSettings::OnClickAudio() {
 
 void PopupSettings::OnClickClose() {
     Close();
-    // The ad belongs to the popup: left up, it would cover the level and take its taps.
-    MaxManager::Instance()->HideMRec();
+    // On the home screen the medium rectangle goes back to the home panel's point; in a level the
+    // ad belongs to the popup: left up, it would cover the level and take its taps.
+    if (PanelHome* home = UIManager::Instance()->Panel<PanelHome>())
+        home->ShowMrec();
+    else
+        MaxManager::Instance()->HideMRec();
 }
 
 static engine::TypeRegistration<PopupSettings> registration("PopupSettings", [](auto& t) {
