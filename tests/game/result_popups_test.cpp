@@ -106,6 +106,9 @@ TEST_F(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
     Play("{}");
     game::GameManager::Instance()->IsEnableAds = false;
     Manager().Win();
+    // The events' writer thread says when it makes its database; it has said so before the log is
+    // cleared, however late a loaded machine runs it.
+    Services().Events().Flush();
     Log().Clear();
     Tap("Popups/PopupWin/Card/Next");
     std::vector<std::string> lines = Log().Lines(LogLevel::Info);
