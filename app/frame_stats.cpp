@@ -28,11 +28,7 @@ FrameStats::Summary FrameStats::Summarise(std::vector<float> seconds) {
     Summary s;
     if (seconds.empty()) return s;
     std::sort(seconds.begin(), seconds.end());
-    auto rank = [&](double share) {
-        double r = std::ceil(share * static_cast<double>(seconds.size()));
-        size_t index = r < 1 ? 0 : std::min(seconds.size(), static_cast<size_t>(r)) - 1;
-        return static_cast<double>(seconds[index]);
-    };
+    auto rank = [&](double share) { return static_cast<double>(NearestRank(seconds, share)); };
     s.median = rank(0.5);
     s.p95 = rank(0.95);
     s.p99 = rank(0.99);

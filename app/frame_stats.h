@@ -4,6 +4,8 @@
 // frame rate (and whatever a script does between frames) counts as well. A frame is over budget
 // when its work does not fit in a 60th of a second.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,16 @@ class Engine;
 }
 
 namespace app {
+
+// The sample at `share` (0 to 1) of `sorted` by nearest rank: the smallest sample that at least
+// that share of the samples reaches. A default value when there are none.
+template <class T>
+T NearestRank(const std::vector<T>& sorted, double share) {
+    if (sorted.empty()) return T{};
+    double rank = std::ceil(share * static_cast<double>(sorted.size()));
+    size_t index = rank < 1 ? 0 : std::min(sorted.size(), static_cast<size_t>(rank)) - 1;
+    return sorted[index];
+}
 
 class FrameStats {
   public:

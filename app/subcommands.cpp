@@ -5,6 +5,7 @@
 #include "app/check_content.h"
 #include "app/events_command.h"
 #include "app/options.h"
+#include "app/report.h"
 #include "app/run.h"
 #include "app/solve_command.h"
 
@@ -45,6 +46,8 @@ const std::vector<Subcommand>& Subcommands() {
          "search every way through levels: whether each can be won, its shortest win, the moves that lose "
          "and the dead ends",
          RunSolve},
+        {"report", "[--data-dir DIR] [--out FILE.html]",
+         "what players did: the level funnel, times, hints, ads and revenue, as tables and a page", RunReport},
     };
     return table;
 }

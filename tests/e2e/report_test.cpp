@@ -1,0 +1,274 @@
+// End to end: `trinkit report` on an events database that headless runs made by playing the first
+// chapter's levels, shipped runs and a development run; its numbers against what was played and
+// what the database holds, and its page in a headless browser. A database that is missing, empty
+// or damaged gets a clear message and no page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/trinkit_runner.h"
+#include "engine/render/sprite.h"
+#include "engine/services/event_store.h"
+#include "engine/store/sqlite.h"
+#include "engine/testing/testing.h"
+#include "support/pixels.h"
+
+namespace {
+
+namespace es = engine::services;
+namespace fs = std::filesystem;
+using e2e::Quote;
+
+const fs::path kScripts = fs::path(TRINKIT_TEST_DATA) / "chapter1";
+
+// The words of the terminal's line that starts with `first` (after the indent), or none.
+std::vector<std::string> Line(const std::string& output, const std::string& first) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;) row.push_back(w);
+        if (!row.empty() && row[0] == first) return row;
+    }
+    return {};
+}
+
+// Chromium from the PATH (or TRINKIT_CHROMIUM); empty when there is none.
+std::string FindChromium() {
+    if (const char* set = std::getenv("TRINKIT_CHROMIUM"); set && *set) return set;
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string dir; std::getline(path, dir, ':');)
+        for (const char* name : {"chromium", "chromium-browser"})
+            if (fs::path candidate = fs::path(dir) / name; access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+    return {};
+}
+
+// A headless browser with a profile of its own that asks the network for nothing of its own.
+class Browser {
+  public:
+    explicit Browser(std::string binary) : binary_(std::move(binary)) {}
+    // The document as the browser built it.
+    std::string Dom(const fs::path& page) { return Run("--dump-dom " + Url(page)); }
+    void Screenshot(const fs::path& page, const fs::path& png) {
+        Run("--window-size=1100,1400 --hide-scrollbars --screenshot=" + Quote(png) + " " + Url(page));
+    }
+
+  private:
+    static std::string Url(const fs::path& page) { return Quote("file://" + fs::absolute(page).string()); }
+    std::string Run(const std::string& args) {
+        std::string cmd =
+            Quote(binary_) +
+            " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+            " --disable-component-update --disable-sync --user-data-dir=" +
+            Quote(profile_.Path()) + (geteuid() == 0 ? " --no-sandbox " : " ") + args + " 2>/dev/null";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+    std::string binary_;
+    engine::testing::TempDir profile_;
+};
+
+class ReportRun : public ::testing::Test {
+  protected:
+    fs::path Data() const { return dir.Path() / "data"; }
+    void Play(const std::string& script, const std::string& options = "") {
+        e2e::Result r = e2e::RunTrinkit("--headless " + options + " --data-dir " + Quote(Data()) +
+                                        " --script " + Quote(kScripts / script));
+        ASSERT_EQ(r.code, 0) << script << "\n" << r.output;
+    }
+    e2e::Result Report(const std::string& args = "") {
+        return e2e::RunTrinkit("report --data-dir " + Quote(Data()) + " " + args);
+    }
+    engine::testing::TempDir dir;
+};
+
+TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAPageThatABrowserOpens) {
+    // Shipped runs (no --dev) win the first two levels, lose the third and then win it; a
+    // development run wins the fourth, recording only attribution and ad revenue.
+    for (const char* script : {"level_1_win.txt", "level_2_win.txt", "level_3_lose.txt", "level_3_win.txt"})
+        ASSERT_NO_FATAL_FAILURE(Play(script));
+    ASSERT_NO_FATAL_FAILURE(Play("level_4_win.txt", "--dev"));
+
+    // What the database holds: each win's time played, and the paid impressions.
+    es::EventQueryResult events = es::QueryEvents(Data() / "events.db", {.runs = es::EventRuns::All});
+    ASSERT_EQ(events.status, es::EventQueryResult::Status::Ok) << events.message;
+    std::map<std::string, std::string> winSeconds;
+    int impressions = 0;
+    double revenue = 0;
+    for (const auto& e : events.rows) {
+        auto p = nlohmann::json::parse(e.parameters);
+        if (e.name == "level_complete") winSeconds[p["level"].get<std::string>()] = p["timeplayed"];
+        if (e.name == "ad_revenue") {
+            ++impressions;
+            revenue += p["revenue"].get<double>();
+            EXPECT_EQ(p["additional"]["ad_format"], "BANNER");
+        }
+    }
+    ASSERT_EQ(winSeconds.size(), 3u) << "a shipped headless run keeps its analytics events";
+    ASSERT_GE(impressions, 5) << "every run's banner paid";
+
+    fs::path page = dir.Path() / "page.html";
+    e2e::Result r = Report("--out " + Quote(page));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("5 runs (app starts)", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("Runs with events of analytics 4, attribution 5, ad revenue 5"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("1 run recorded no analytics events (a development run"), std::string::npos)
+        << r.output;
+    // One win each: its time is the median and the 90th percentile.
+    auto won = [&](const std::string& level) {
+        return std::vector<std::string>{winSeconds[level], "s", winSeconds[level], "s"};
+    };
+    struct Row {
+        std::string level;
+        std::vector<std::string> counts;  // starts, completed, failed, skipped, first passes
+        std::vector<std::string> times;   // median and 90th percentile
+    };
+    const Row rows[] = {
+        {"1-1", {"1", "1", "0", "0", "1"}, won("1")},
+        {"1-2", {"1", "1", "0", "0", "1"}, won("2")},
+        {"1-3", {"2", "1", "1", "0", "1"}, won("3")},
+        {"1-4", {"0", "0", "0", "0", "1"}, {"-", "-"}},  // the development run: a first pass only
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> want{row.level};
+        want.insert(want.end(), row.counts.begin(), row.counts.end());
+        want.insert(want.end(), row.times.begin(), row.times.end());
+        want.push_back("0");  // hints
+        EXPECT_EQ(Line(r.output, row.level), want) << r.output;
+    }
+    char money[32];
+    std::snprintf(money, sizeof money, "%.4f", revenue);
+    EXPECT_EQ(Line(r.output, "Banner"),
+              (std::vector<std::string>{"Banner", "-", std::to_string(impressions), money}))
+        << r.output;
+    EXPECT_NE(r.output.find("The page: " + page.string()), std::string::npos) << r.output;
+    std::string html = e2e::ReadText(page);
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+
+    std::string chromium = FindChromium();
+    if (chromium.empty()) GTEST_SKIP() << "no chromium on the PATH (scripts/setup-deps installs it)";
+    Browser browser(chromium);
+    // Read as HTML: the document has the figures and its charts.
+    std::string dom = browser.Dom(page);
+    EXPECT_NE(dom.find("<h1>Play report</h1>"), std::string::npos) << dom.substr(0, 2000);
+    EXPECT_NE(dom.find("<td class=\"t\">1-3</td><td>2</td><td>1</td><td>1</td><td>0</td><td>1</td>"),
+              std::string::npos)
+        << dom;
+    size_t charts = 0;
+    for (size_t at = 0; (at = dom.find("<svg", at)) != std::string::npos; ++at) ++charts;
+    EXPECT_EQ(charts, 3u) << "the funnel, the times and the ads; no hint was bought";
+    // Read as XML, which takes no slip: an unclosed or misnested tag would show a parser error.
+    fs::path strict = dir.Path() / "page.xhtml";
+    fs::copy_file(page, strict);
+    std::string xml = browser.Dom(strict);
+    EXPECT_NE(xml.find("Play report"), std::string::npos) << xml.substr(0, 2000);
+    EXPECT_EQ(xml.find("parsererror"), std::string::npos) << xml.substr(0, 2000);
+    // Drawn: the page's background, and the funnel's bars in their colours.
+    fs::path png = dir.Path() / "page.png";
+    browser.Screenshot(page, png);
+    std::string error;
+    auto shot = engine::Sprite::FromFile(png.string(), &error);
+    ASSERT_TRUE(shot) << error;
+    engine::SpritePixels pixels;
+    ASSERT_TRUE(shot->ReadPixels(pixels, &error)) << error;
+    EXPECT_TRUE(
+        testpixels::Near(pixels.ColorAt(5, 5), engine::Color{0xf4 / 255.f, 0xf5 / 255.f, 0xf9 / 255.f, 1}));
+    for (engine::Color bar : {engine::Color{0x5b / 255.f, 0x6c / 255.f, 1, 1},
+                              engine::Color{0x22 / 255.f, 0xa0 / 255.f, 0x6b / 255.f, 1},
+                              engine::Color{0xe5 / 255.f, 0x48 / 255.f, 0x4d / 255.f, 1}}) {
+        bool seen = false;
+        for (int y = 0; y < pixels.height && !seen; y += 2)
+            for (int x = 0; x < pixels.width && !seen; x += 2)
+                seen = testpixels::Near(pixels.ColorAt(x, y), bar, 0.02f);
+        EXPECT_TRUE(seen) << "a bar of colour " << bar.r << ", " << bar.g << ", " << bar.b;
+    }
+}
+
+TEST_F(ReportRun, AMissingEmptyOrDamagedDatabaseIsSaidAndNoPageIsWritten) {
+    fs::path page = dir.Path() / "page.html";
+    fs::path db = Data() / "events.db";
+    fs::create_directories(Data());
+    std::string shape = R"(CREATE TABLE events(id INTEGER PRIMARY KEY, what TEXT);)";
+    std::string empty =
+        "CREATE TABLE events(id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, run INTEGER NOT NULL, "
+        "service TEXT NOT NULL, name TEXT NOT NULL, parameters TEXT NOT NULL);";
+    struct Case {
+        const char* what;
+        std::string sql;      // run on a new database; empty: no database
+        std::string garbage;  // written in its place instead
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", "", "", "there is no events database"},
+        {"empty", empty, "", "the events database holds no events yet; no report is written"},
+        {"of another shape", shape, "", "the events database cannot be read"},
+        {"not a database", "", std::string(8192, 'x'), "the events database cannot be read"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(db);
+        if (!c.sql.empty()) {
+            sqlite3* handle = nullptr;
+            ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+            EXPECT_EQ(engine::sqlite::Exec(handle, c.sql.c_str()), "") << c.what;
+            sqlite3_close(handle);
+        }
+        if (!c.garbage.empty()) std::ofstream(db, std::ios::binary) << c.garbage;
+        std::string before = e2e::ReadText(db);
+        { std::ofstream(page) << "last week's page"; }
+        e2e::Result r = Report("--out " + Quote(page));
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(e2e::ReadText(page), "last week's page") << c.what;
+        EXPECT_EQ(e2e::ReadText(db), before) << c.what << ": the report only reads";
+        EXPECT_EQ(fs::exists(db), !c.sql.empty() || !c.garbage.empty()) << c.what;
+    }
+}
+
+TEST_F(ReportRun, APageThatCannotGoWhereItIsToldLeavesNothingAndTheDatabaseIsNeverItsPlace) {
+    {
+        es::EventStore store(Data() / "events.db");
+        store.Record("attribution", "af_level_achieved_0_0", nlohmann::ordered_json::object());
+    }
+    std::string before = e2e::ReadText(Data() / "events.db");
+    e2e::Result self = Report("--out " + Quote(Data() / "events.db"));
+    EXPECT_EQ(self.code, 2) << self.output;
+    EXPECT_NE(self.output.find("--out names the events database itself"), std::string::npos) << self.output;
+    EXPECT_EQ(e2e::ReadText(Data() / "events.db"), before);
+
+    fs::path nowhere = dir.Path() / "no such folder" / "page.html";
+    e2e::Result missing = Report("--out " + Quote(nowhere));
+    EXPECT_EQ(missing.code, 1) << missing.output;
+    EXPECT_NE(missing.output.find("the page is not written"), std::string::npos) << missing.output;
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+
+    e2e::Result folder = Report("--out " + Quote(dir.Path()));
+    EXPECT_EQ(folder.code, 1) << folder.output;
+    EXPECT_NE(folder.output.find("is a folder"), std::string::npos) << folder.output;
+
+    e2e::Result fine = Report();  // the page goes to the data folder
+    EXPECT_EQ(fine.code, 0) << fine.output;
+    EXPECT_TRUE(fs::exists(Data() / "report.html"));
+    EXPECT_FALSE(fs::exists(Data() / "report.html.part"));
+
+    e2e::Result usage = e2e::RunTrinkit("report --outfile x.html");
+    EXPECT_EQ(usage.code, 2) << usage.output;
+    EXPECT_NE(usage.output.find("usage: trinkit report"), std::string::npos) << usage.output;
+}
+
+}  // namespace
