@@ -1,10 +1,12 @@
 // End to end: `trinkit report` on an events database that headless runs made by playing the first
-// chapter's levels, shipped runs and a development run; its numbers against what was played and
-// what the database holds, and its page in a headless browser. A database that is missing, empty
-// or damaged gets a clear message and no page.
+// chapter's levels (wins, losses, a skip through the lose popup, a hint bought with an ad), shipped
+// runs and a development run; its numbers against what was played and what the database holds,
+// and its page in a headless browser. A database that is missing, empty or damaged gets a clear
+// message and no page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -26,16 +28,18 @@ namespace es = engine::services;
 namespace fs = std::filesystem;
 using e2e::Quote;
 
-const fs::path kScripts = fs::path(TRINKIT_TEST_DATA) / "chapter1";
+const fs::path kChapter = fs::path(TRINKIT_TEST_DATA) / "chapter1";
+const fs::path kLevelEnd = fs::path(TRINKIT_TEST_DATA) / "level_end";
 
-// The words of the terminal's line that starts with `first` (after the indent), or none.
-std::vector<std::string> Line(const std::string& output, const std::string& first) {
+// The words of the terminal's first line whose words begin with `leading`, or none.
+std::vector<std::string> Line(const std::string& output, const std::vector<std::string>& leading) {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::vector<std::string> row;
         for (std::string w; words >> w;) row.push_back(w);
-        if (!row.empty() && row[0] == first) return row;
+        if (row.size() >= leading.size() && std::equal(leading.begin(), leading.end(), row.begin()))
+            return row;
     }
     return {};
 }
@@ -84,9 +88,9 @@ class Browser {
 class ReportRun : public ::testing::Test {
   protected:
     fs::path Data() const { return dir.Path() / "data"; }
-    void Play(const std::string& script, const std::string& options = "") {
+    void Play(const fs::path& script, const std::string& options = "") {
         e2e::Result r = e2e::RunTrinkit("--headless " + options + " --data-dir " + Quote(Data()) +
-                                        " --script " + Quote(kScripts / script));
+                                        " --script " + Quote(script));
         ASSERT_EQ(r.code, 0) << script << "\n" << r.output;
     }
     e2e::Result Report(const std::string& args = "") {
@@ -96,66 +100,87 @@ class ReportRun : public ::testing::Test {
 };
 
 TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAPageThatABrowserOpens) {
-    // Shipped runs (no --dev) win the first two levels, lose the third and then win it; a
-    // development run wins the fourth, recording only attribution and ad revenue.
-    for (const char* script : {"level_1_win.txt", "level_2_win.txt", "level_3_lose.txt", "level_3_win.txt"})
+    // Shipped runs (no --dev) win the first two levels; lose the third, skip it through the lose
+    // popup's rewarded ad and win the fourth; buy a hint with a rewarded ad in the fifth and quit;
+    // lose the fifth. A development run wins it, recording only attribution and ad revenue.
+    for (fs::path script :
+         {kChapter / "level_1_win.txt", kChapter / "level_2_win.txt", kLevelEnd / "lose_skip.txt"})
         ASSERT_NO_FATAL_FAILURE(Play(script));
-    ASSERT_NO_FATAL_FAILURE(Play("level_4_win.txt", "--dev"));
+    ASSERT_EQ(e2e::RunTrinkit("prefs set-field GameData HintAmount 0 --data-dir " + Quote(Data())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(Play(kLevelEnd / "hint_refill.txt"));
+    ASSERT_NO_FATAL_FAILURE(Play(kChapter / "level_5_lose.txt"));
+    ASSERT_NO_FATAL_FAILURE(Play(kChapter / "level_5_win.txt", "--dev"));
 
-    // What the database holds: each win's time played, and the paid impressions.
+    // What the database holds: each level's time played when it was passed, and the paid
+    // impressions of each format.
     es::EventQueryResult events = es::QueryEvents(Data() / "events.db", {.runs = es::EventRuns::All});
     ASSERT_EQ(events.status, es::EventQueryResult::Status::Ok) << events.message;
-    std::map<std::string, std::string> winSeconds;
-    int impressions = 0;
-    double revenue = 0;
+    std::map<std::string, std::string> passSeconds;
+    std::map<std::string, std::pair<int, double>> paid;  // impressions and revenue by format
     for (const auto& e : events.rows) {
         auto p = nlohmann::json::parse(e.parameters);
-        if (e.name == "level_complete") winSeconds[p["level"].get<std::string>()] = p["timeplayed"];
+        if (e.name == "level_complete") passSeconds[p["level"].get<std::string>()] = p["timeplayed"];
         if (e.name == "ad_revenue") {
+            auto& [impressions, revenue] = paid[p["additional"]["ad_format"].get<std::string>()];
             ++impressions;
             revenue += p["revenue"].get<double>();
-            EXPECT_EQ(p["additional"]["ad_format"], "BANNER");
         }
     }
-    ASSERT_EQ(winSeconds.size(), 3u) << "a shipped headless run keeps its analytics events";
-    ASSERT_GE(impressions, 5) << "every run's banner paid";
+    ASSERT_EQ(passSeconds.size(), 4u) << "a shipped headless run keeps its analytics events";
+    ASSERT_EQ(paid["REWARDED"].first, 2) << "the skip's ad and the hint's";
+    ASSERT_GE(paid["BANNER"].first, 6) << "every run's banner paid";
 
     fs::path page = dir.Path() / "page.html";
     e2e::Result r = Report("--out " + Quote(page));
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.output.rfind("5 runs (app starts)", 0), 0u) << r.output;
-    EXPECT_NE(r.output.find("Runs with events of analytics 4, attribution 5, ad revenue 5"),
+    EXPECT_EQ(r.output.rfind("6 runs (app starts)", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("Runs with events of analytics 5, attribution 6, ad revenue 6"),
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("1 run recorded no analytics events (a development run"), std::string::npos)
         << r.output;
     // One win each: its time is the median and the 90th percentile.
     auto won = [&](const std::string& level) {
-        return std::vector<std::string>{winSeconds[level], "s", winSeconds[level], "s"};
+        return std::vector<std::string>{passSeconds[level], "s", passSeconds[level], "s"};
     };
+    const std::vector<std::string> none{"-", "-"};
     struct Row {
         std::string level;
         std::vector<std::string> counts;  // starts, completed, failed, skipped, first passes
         std::vector<std::string> times;   // median and 90th percentile
+        std::string hints;
     };
     const Row rows[] = {
-        {"1-1", {"1", "1", "0", "0", "1"}, won("1")},
-        {"1-2", {"1", "1", "0", "0", "1"}, won("2")},
-        {"1-3", {"2", "1", "1", "0", "1"}, won("3")},
-        {"1-4", {"0", "0", "0", "0", "1"}, {"-", "-"}},  // the development run: a first pass only
+        {"1-1", {"1", "1", "0", "0", "1"}, won("1"), "0"}, {"1-2", {"1", "1", "0", "0", "1"}, won("2"), "0"},
+        {"1-3", {"1", "0", "1", "1", "1"}, none, "0"},      // skipped: no win, no time
+        {"1-4", {"1", "1", "0", "0", "1"}, won("4"), "0"},  // won in the run that skipped 1-3
+        {"1-5", {"2", "0", "1", "0", "1"}, none, "1"},      // the first pass is the development run's
     };
     for (const Row& row : rows) {
         std::vector<std::string> want{row.level};
         want.insert(want.end(), row.counts.begin(), row.counts.end());
         want.insert(want.end(), row.times.begin(), row.times.end());
-        want.push_back("0");  // hints
-        EXPECT_EQ(Line(r.output, row.level), want) << r.output;
+        want.push_back(row.hints);
+        EXPECT_EQ(Line(r.output, {row.level}), want) << r.output;
     }
-    char money[32];
-    std::snprintf(money, sizeof money, "%.4f", revenue);
-    EXPECT_EQ(Line(r.output, "Banner"),
-              (std::vector<std::string>{"Banner", "-", std::to_string(impressions), money}))
-        << r.output;
+    auto money = [](double amount) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", amount);
+        return std::string(text);
+    };
+    const std::pair<std::string, std::vector<std::string>> shown[] = {{"BANNER", {"Banner", "-"}},
+                                                                      {"MREC", {"Medium", "rectangle", "-"}}};
+    for (const auto& [format, words] : shown) {
+        std::vector<std::string> want = words;
+        want.insert(want.end(), {std::to_string(paid[format].first), money(paid[format].second)});
+        EXPECT_EQ(Line(r.output, {words[0]}), want) << r.output;
+    }
+    // The rewarded ads under the placements of their requests.
+    std::string rewarded = money(paid["REWARDED"].second / 2);
+    for (const char* placement : {"button_hint", "popup_lose_next"})
+        EXPECT_EQ(Line(r.output, {"Rewarded", placement}),
+                  (std::vector<std::string>{"Rewarded", placement, "1", rewarded}))
+            << r.output;
     EXPECT_NE(r.output.find("The page: " + page.string()), std::string::npos) << r.output;
     std::string html = e2e::ReadText(page);
     ASSERT_FALSE(html.empty());
@@ -167,12 +192,12 @@ TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAP
     // Read as HTML: the document has the figures and its charts.
     std::string dom = browser.Dom(page);
     EXPECT_NE(dom.find("<h1>Play report</h1>"), std::string::npos) << dom.substr(0, 2000);
-    EXPECT_NE(dom.find("<td class=\"t\">1-3</td><td>2</td><td>1</td><td>1</td><td>0</td><td>1</td>"),
+    EXPECT_NE(dom.find("<td class=\"t\">1-3</td><td>1</td><td>0</td><td>1</td><td>1</td><td>1</td>"),
               std::string::npos)
         << dom;
     size_t charts = 0;
     for (size_t at = 0; (at = dom.find("<svg", at)) != std::string::npos; ++at) ++charts;
-    EXPECT_EQ(charts, 3u) << "the funnel, the times and the ads; no hint was bought";
+    EXPECT_EQ(charts, 4u) << "the funnel, the times, the hints and the ads";
     // Read as XML, which takes no slip: an unclosed or misnested tag would show a parser error.
     fs::path strict = dir.Path() / "page.xhtml";
     fs::copy_file(page, strict);
