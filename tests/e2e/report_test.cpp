@@ -1,8 +1,8 @@
 // End to end: `trinkit report` on an events database that headless runs made by playing the first
-// chapter's levels (wins, losses, a skip through the lose popup, a hint bought with an ad), shipped
-// runs and a development run; its numbers against what was played and what the database holds,
-// and its page in a headless browser. A database that is missing, empty or damaged gets a clear
-// message and no page.
+// chapter's levels as players do (shipped runs through the boot: wins, losses, a skip through the
+// lose popup, a hint bought with an ad) and a development run; its numbers against what was played
+// and what the database holds, and its page in a headless browser. A database that is missing,
+// empty or damaged gets a clear message and no page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,7 +29,36 @@ namespace fs = std::filesystem;
 using e2e::Quote;
 
 const fs::path kChapter = fs::path(TRINKIT_TEST_DATA) / "chapter1";
-const fs::path kLevelEnd = fs::path(TRINKIT_TEST_DATA) / "level_end";
+
+// What a chapter script does in its level, without its quit: to play on in the same run.
+std::string Steps(const std::string& script) {
+    std::istringstream lines(e2e::ReadText(kChapter / script));
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("#") && line != "quit") out += line + "\n";
+    return out;
+}
+
+// A new player: the boot, then the first level.
+std::string FirstLevel() {
+    return "network on\nwait 4.5\n" + Steps("level_1_win.txt") + "quit\n";
+}
+
+// A returning player: the boot to the home screen and its app-open ad, then play on from there.
+std::string Session() {
+    return "network on\nwait 6\nad close\nwait 0.5\ntap-object HomeCanvas/PanelHome/ButtonPlay\nwait 2\n" +
+           // Level 2 won, then next: an interstitial shows and level 3 loads under it.
+           Steps("level_2_win.txt") + "wait 0.5\ntap-object GameCanvas/Popups/PopupWin/Card/Next\nwait 2\n" +
+           "ad close\nwait 1.5\n" +
+           // Level 3 lost, then skipped through the rewarded ad; level 4 loads under it.
+           Steps("level_3_lose.txt") +
+           "wait 0.5\ntap-object GameCanvas/Popups/PopupLose/Card/Skip\nwait 5.5\n" + "ad close\nwait 1.5\n" +
+           // Level 4 won, then next: too soon after the last full-screen ad for an interstitial.
+           Steps("level_4_win.txt") + "tap-object GameCanvas/Popups/PopupWin/Card/Next\nwait 3.5\n" +
+           // No hint in stock: the rewarded ad refills it; then level 5 is lost.
+           "tap-object GameCanvas/Panel/ButtonHint\nwait 5.5\nad close\nwait 0.5\n" +
+           Steps("level_5_lose.txt") + "quit\n";
+}
 
 // The words of the terminal's first line whose words begin with `leading`, or none.
 std::vector<std::string> Line(const std::string& output, const std::vector<std::string>& leading) {
@@ -100,16 +129,15 @@ class ReportRun : public ::testing::Test {
 };
 
 TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAPageThatABrowserOpens) {
-    // Shipped runs (no --dev) win the first two levels; lose the third, skip it through the lose
-    // popup's rewarded ad and win the fourth; buy a hint with a rewarded ad in the fifth and quit;
-    // lose the fifth. A development run wins it, recording only attribution and ad revenue.
-    for (fs::path script :
-         {kChapter / "level_1_win.txt", kChapter / "level_2_win.txt", kLevelEnd / "lose_skip.txt"})
-        ASSERT_NO_FATAL_FAILURE(Play(script));
+    // A new player's shipped run (no --dev) boots into the first level and wins it. The next run
+    // boots home (under the app-open ad of a returning player), plays on: wins the second level,
+    // loses the third and skips it through the lose popup's rewarded ad, wins the fourth, buys a
+    // hint with a rewarded ad in the fifth and loses it. A development run then wins the fifth,
+    // recording only attribution and ad revenue.
+    ASSERT_NO_FATAL_FAILURE(Play(dir.Write("first.txt", FirstLevel())));
     ASSERT_EQ(e2e::RunTrinkit("prefs set-field GameData HintAmount 0 --data-dir " + Quote(Data())).code, 0);
-    ASSERT_NO_FATAL_FAILURE(Play(kLevelEnd / "hint_refill.txt"));
-    ASSERT_NO_FATAL_FAILURE(Play(kChapter / "level_5_lose.txt"));
-    ASSERT_NO_FATAL_FAILURE(Play(kChapter / "level_5_win.txt", "--dev"));
+    ASSERT_NO_FATAL_FAILURE(Play(dir.Write("session.txt", Session())));
+    ASSERT_NO_FATAL_FAILURE(Play(kChapter / "level_5_win.txt", "--dev --level 1-5"));
 
     // What the database holds: each level's time played when it was passed, and the paid
     // impressions of each format.
@@ -128,13 +156,14 @@ TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAP
     }
     ASSERT_EQ(passSeconds.size(), 4u) << "a shipped headless run keeps its analytics events";
     ASSERT_EQ(paid["REWARDED"].first, 2) << "the skip's ad and the hint's";
-    ASSERT_GE(paid["BANNER"].first, 6) << "every run's banner paid";
+    ASSERT_GE(paid["BANNER"].first, 3) << "every run's banner paid";
+    ASSERT_EQ(paid["INTER"].first, 1);
 
     fs::path page = dir.Path() / "page.html";
     e2e::Result r = Report("--out " + Quote(page));
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.output.rfind("6 runs (app starts)", 0), 0u) << r.output;
-    EXPECT_NE(r.output.find("Runs with events of analytics 5, attribution 6, ad revenue 6"),
+    EXPECT_EQ(r.output.rfind("3 runs (app starts)", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("Runs with events of analytics 2, attribution 3, ad revenue 3"),
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("1 run recorded no analytics events (a development run"), std::string::npos)
@@ -151,10 +180,11 @@ TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAP
         std::string hints;
     };
     const Row rows[] = {
-        {"1-1", {"1", "1", "0", "0", "1"}, won("1"), "0"}, {"1-2", {"1", "1", "0", "0", "1"}, won("2"), "0"},
-        {"1-3", {"1", "0", "1", "1", "1"}, none, "0"},      // skipped: no win, no time
-        {"1-4", {"1", "1", "0", "0", "1"}, won("4"), "0"},  // won in the run that skipped 1-3
-        {"1-5", {"2", "0", "1", "0", "1"}, none, "1"},      // the first pass is the development run's
+        {"1-1", {"1", "1", "0", "0", "1"}, won("1"), "0"},
+        {"1-2", {"1", "1", "0", "0", "1"}, won("2"), "0"},
+        {"1-3", {"1", "0", "1", "1", "1"}, none, "0"},  // skipped: no win, no time
+        {"1-4", {"1", "1", "0", "0", "1"}, won("4"), "0"},
+        {"1-5", {"1", "0", "1", "0", "1"}, none, "1"},  // the first pass is the development run's
     };
     for (const Row& row : rows) {
         std::vector<std::string> want{row.level};
@@ -169,7 +199,8 @@ TEST_F(ReportRun, PlayedLevelsGiveTheirFunnelTimesRunsAndAdsOnTheTerminalAndInAP
         return std::string(text);
     };
     const std::pair<std::string, std::vector<std::string>> shown[] = {{"BANNER", {"Banner", "-"}},
-                                                                      {"MREC", {"Medium", "rectangle", "-"}}};
+                                                                      {"MREC", {"Medium", "rectangle", "-"}},
+                                                                      {"INTER", {"Interstitial", "-"}}};
     for (const auto& [format, words] : shown) {
         std::vector<std::string> want = words;
         want.insert(want.end(), {std::to_string(paid[format].first), money(paid[format].second)});
