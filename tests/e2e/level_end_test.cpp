@@ -5,9 +5,9 @@
 // try again, loss and skip through a rewarded ad, the hint's stock and its rewarded refill, the
 // sound switch, and the way home, which asks first. The scene switch of these popups saves the
 // record; and every popup is drawn at the window's size and at a tall phone's. The runs are
-// development runs that start in the game scene; they send no analytics: analytics starts on a
-// thread of its own, which a headless run's game time outpaces, so its events are the game tests'
-// to check (tests/game/result_popups_test.cpp), where the frames wait for that thread.
+// development runs that start in the game scene, so they send no analytics (a development run
+// never does); the popups' analytics events are checked in tests/game/result_popups_test.cpp and,
+// for shipped runs, by the play report's end-to-end test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
