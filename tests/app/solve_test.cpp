@@ -1,10 +1,12 @@
 // The level solver: small levels that show each finding (a dead end, a level that cannot be won,
 // an item under another, a long sequence, the item bar), the buttons of an open popup, and the
-// first chapter searched whole and held against its hand-written scripts.
+// first chapter searched whole and held against its hand-written scripts and its design notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +204,19 @@ class ChapterOneSolved : public SolverTest {
         }
         return out;
     }
+    // The steps that the design notes give each level: a heading "## N. Title", then "- Steps: S".
+    static std::map<int, size_t> NotedSteps() {
+        std::ifstream in(std::string(TRINKIT_SOURCE_CONTENT) + "/templates/levels/chapter1/LEVELS.md");
+        std::map<int, size_t> steps;
+        int level = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("## "))
+                level = std::atoi(line.c_str() + 3);
+            else if (level > 0 && line.starts_with("- Steps: "))
+                steps[level] = static_cast<size_t>(std::atoi(line.c_str() + 9));
+        }
+        return steps;
+    }
     Outcome Play(int level, const std::vector<ScriptLine>& script) {
         LevelPlayer player(h.GetEngine(), {0, level});
         std::string error;
@@ -211,8 +226,10 @@ class ChapterOneSolved : public SolverTest {
     }
 };
 
+// All twelve, the last two (which open once the second chapter is done) included.
 TEST_F(ChapterOneSolved, EveryLevelCanBeWonHasNoDeadEndAndItsScriptsAgree) {
-    for (int level = 0; level < 10; ++level) {
+    const std::map<int, size_t> noted = NotedSteps();
+    for (int level = 0; level < 12; ++level) {
         SCOPED_TRACE("level " + std::to_string(level + 1));
         LevelReport r = SearchLevel(h.GetEngine(), {0, level}, {});
         ASSERT_TRUE(r.started);
@@ -220,6 +237,10 @@ TEST_F(ChapterOneSolved, EveryLevelCanBeWonHasNoDeadEndAndItsScriptsAgree) {
         EXPECT_TRUE(r.winnable);
         EXPECT_EQ(r.deadEndStates, 0u);
         EXPECT_EQ(Unexpected(r), std::vector<std::string>{});
+        // No longer than its notes say.
+        auto steps = noted.find(level + 1);
+        ASSERT_NE(steps, noted.end()) << "LEVELS.md gives no steps";
+        EXPECT_LE(r.shortestWin.size(), steps->second);
 
         // The hand-written win takes no fewer actions than the shortest, and wins.
         const std::string n = std::to_string(level + 1);
