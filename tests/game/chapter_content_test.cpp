@@ -128,7 +128,6 @@ TEST_F(ChapterContentTest, AnItemUnderAnotherWaitsUntilTheOneOnTopIsDealtWith) {
     EXPECT_EQ(h.Log().Count(LogLevel::Error), 0) << h.Log().Lines(LogLevel::Error).front();
 }
 
-
 // A part dropped where it visibly belongs is taken there, not only on the object that receives
 // it: on a flower as on its pot, on the spot drawn for a head or a hat, on the placed head, above
 // the rocket where its cone goes, out at its fins.
