@@ -42,11 +42,13 @@ std::string DateTime::ToString() const {
     return buf;
 }
 
-Device::Device(int width, int height, float dpi, bool devRun) : width_(width), height_(height), dpi_(dpi), devRun_(devRun) {}
+Device::Device(int width, int height, float dpi, bool devRun)
+    : width_(width), height_(height), dpi_(dpi), dpiPerPixelOfWidth_(width > 0 ? dpi / width : 0), devRun_(devRun) {}
 
 void Device::SetScreenSize(int width, int height) {
     if (width > 0) width_ = width;
     if (height > 0) height_ = height;
+    if (!dpiStated_ && width > 0 && dpiPerPixelOfWidth_ > 0) dpi_ = dpiPerPixelOfWidth_ * static_cast<float>(width);
 }
 
 bool Device::IsDevBuild() { return TRINKIT_DEV_BUILD != 0; }

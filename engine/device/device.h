@@ -30,9 +30,16 @@ public:
 
     int ScreenWidth() const { return width_; }
     int ScreenHeight() const { return height_; }
+    // The density of the phone screen the game is shown on. Until a platform states it
+    // (SetScreenDpi), it follows the screen's width at the density given for the starting width:
+    // a desktop window or a headless screen of 540 pixels shows a 1080-pixel phone at half size,
+    // so ads and other things measured in density-independent units keep their share of it.
     float ScreenDpi() const { return dpi_; }
     void SetScreenSize(int width, int height);
-    void SetScreenDpi(float dpi) { dpi_ = dpi; }
+    void SetScreenDpi(float dpi) {
+        dpi_ = dpi;
+        dpiStated_ = true;
+    }
 
     // A development run (--dev): the game's rules call it running inside the editor.
     bool IsDevRun() const { return devRun_; }
@@ -58,6 +65,8 @@ public:
 private:
     int width_, height_;
     float dpi_;
+    float dpiPerPixelOfWidth_;
+    bool dpiStated_ = false;
     bool devRun_;
     DateTime pinned_{};
     bool pinnedSet_ = false;

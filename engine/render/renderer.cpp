@@ -75,10 +75,9 @@ bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* err
     ctx_ = std::make_shared<RenderContext>(r);
     int w = 0, h = 0;
     window_->DrawableSize(w, h);
+    // The window shows a phone screen at its size; the desktop monitor's own density does not
+    // describe that phone, so the device's density follows the window's width.
     runtime_.Get<Device>().SetScreenSize(w, h);
-    float dpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_->Sdl()), &dpi, nullptr, nullptr) == 0 && dpi > 0)
-        runtime_.Get<Device>().SetScreenDpi(dpi);
     log::Info(std::string("Drawing with the ") + info.name + " renderer" +
               (vsync_ ? " (vertical sync)" : ""));
     return true;

@@ -32,6 +32,19 @@ TEST(Device, HeapInUseFollowsAllocations) {
     EXPECT_LT(Device::HeapInUse(), during);
 }
 
+// A screen of another size (a window, a script's `size`) shows the same phone scaled: the
+// density follows the width, until a platform states the real one.
+TEST(Device, TheDensityFollowsTheWidthUntilStated) {
+    engine::Device d(1080, 1920, 420, false);
+    d.SetScreenSize(540, 960);
+    EXPECT_FLOAT_EQ(d.ScreenDpi(), 210);
+    d.SetScreenSize(1080, 2400);
+    EXPECT_FLOAT_EQ(d.ScreenDpi(), 420);
+    d.SetScreenDpi(480);
+    d.SetScreenSize(540, 960);
+    EXPECT_FLOAT_EQ(d.ScreenDpi(), 480);
+}
+
 TEST(Device, TheNetworkOverrideWinsOverTheRealCheck) {
     testing::Harness h(Quiet());
     Device& d = h.GetEngine().GetDevice();
