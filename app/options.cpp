@@ -12,7 +12,7 @@ std::string Usage() {
     std::string text =
         "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
         "               [--level C-L] [--watch] [--script FILE] [--frames N] [--offline] [--font FILE]\n"
-        "               [--services FILE] [--stats] [--help]\n"
+        "               [--services FILE] [--stats] [--size WxH] [--help]\n"
         "       trinkit COMMAND ARGUMENTS...\n"
         "\n"
         "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
@@ -39,6 +39,8 @@ std::string Usage() {
         "  --stats         print the frame timing at quit: the frame count, the median, 95th and\n"
         "                  99th percentile and maximum of the work and wall time per frame, and\n"
         "                  the frames whose work took longer than a 60th of a second\n"
+        "  --size WxH      the screen's size in pixels: the offscreen screen of a headless run\n"
+        "                  (default 1080x1920), the window's first size (default 540x960)\n"
         "\n"
         "commands:\n";
     for (const Subcommand& c : Subcommands()) {
@@ -102,6 +104,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 o.level = ParseLevelName(*v);
                 if (!o.level)
                     r.error = "--level needs a level named C-L, chapter and level counted from 1 (1-4), not '" + *v + "'";
+            }
+        } else if (a == "--size") {
+            if (auto v = value(a)) {
+                size_t x = v->find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !ParseWhole(v->substr(0, x), w) || !ParseWhole(v->substr(x + 1), h) ||
+                    w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide)
+                    r.error = "--size needs a width and height in pixels, each from 1 to " +
+                              std::to_string(kMaxScreenSide) + " (1080x2400), not '" + *v + "'";
+                else {
+                    o.width = static_cast<int>(w);
+                    o.height = static_cast<int>(h);
+                }
             }
         } else if (a == "--watch") {
             o.watch = true;

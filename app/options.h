@@ -25,6 +25,7 @@ struct Options {
     std::filesystem::path font;        // a TrueType font file for texts
     bool offline = false;              // the network reads as unreachable
     bool stats = false;                // print the frame timing at quit
+    int width = 0, height = 0;         // --size WxH: the screen (headless) or the window's first size
     bool help = false;
 
     // `trinkit prefs ...`

@@ -204,10 +204,15 @@ int RunGame(const Options& options) {
     std::unique_ptr<engine::GameWindow> window;
     if (!options.headless) {
         std::string why;
-        window = engine::GameWindow::Open(540, 960, why);
+        window = engine::GameWindow::Open(options.width > 0 ? options.width : 540,
+                                          options.height > 0 ? options.height : 960, why);
         if (!window) engine::log::Warning("There is no display (" + why + "): running headless");
     }
     settings.headless = !window;
+    if (!window && options.width > 0) {
+        settings.screenWidth = options.width;
+        settings.screenHeight = options.height;
+    }
 
     int code = 0;
     FrameStats stats;

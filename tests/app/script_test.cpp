@@ -55,6 +55,17 @@ TEST(ScriptValues, TheFrameLimitOfTheCommandLineHasTheSameCeiling) {
     EXPECT_EQ(ParseCommandLine({"--frames", "-3"}).error, "--frames needs a whole number of frames, not '-3'");
 }
 
+TEST(ScriptValues, TheScreenSizeOfTheCommandLineHasTheScriptsCeiling) {
+    auto ok = ParseCommandLine({"--size", "1080x2400"});
+    EXPECT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.width, 1080);
+    EXPECT_EQ(ok.options.height, 2400);
+    for (const char* v : {"1080", "x2400", "0x10", "8193x10", "10x-5", "99999999999999999999x1", "axb"})
+        EXPECT_EQ(ParseCommandLine({"--size", v}).error,
+                  std::string("--size needs a width and height in pixels, each from 1 to 8192 (1080x2400), not '") +
+                      v + "'");
+}
+
 TEST(ScriptFiles, AFolderAnEndlessDeviceAndAnOversizedFileAreRefusedAndAPipeIsRead) {
     engine::testing::TempDir dir;
     auto exact = dir.Write("exact.txt", std::string(kMaxScriptBytes, '\n'));

@@ -59,6 +59,21 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
     }
 }
 
+// --size gives a headless run its screen from the start, before any scene has set up its camera
+// for it (a script's `size` changes the screen later, as a window's resize does).
+TEST(Screenshots, TheSizeOptionSetsTheHeadlessScreenFromTheStart) {
+    engine::testing::TempDir content, data;
+    WriteRedSpriteScene(content);
+    content.Write("shots.txt", "frames 2\nshot tall.png\nquit\n");
+    auto r = e2e::RunTrinkit("--headless --size 1080x2400 --data-dir " + e2e::Quote(data.Path()) + " --content " +
+                             e2e::Quote(content.Path()) + " --script " + e2e::Quote(content.Path() / "shots.txt"));
+    EXPECT_EQ(r.code, 0) << r.output;
+    engine::SpritePixels shot;
+    ASSERT_TRUE(ReadPng(data.Path() / "tall.png", shot));
+    EXPECT_EQ(shot.width, 1080);
+    EXPECT_EQ(shot.height, 2400);
+}
+
 TEST(Screenshots, TheDemoPlaysWithoutADisplayAndWritesItsScreenshots) {
     engine::testing::TempDir data;
     // No display for the child: it must say so and play headless.
