@@ -87,11 +87,8 @@ TEST_P(ChapterTwoSolved, CanBeWonWithinItsStepsAndItsLossIsOneTheSolverKnows) {
     EXPECT_LE(std::stoi(m[1]), notes[level]) << r.output;
     EXPECT_EQ(r.output.find("  dead end after: "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("the search stopped at its limits"), std::string::npos) << r.output;
-    // What the game logged while the solver played: nothing but the missing win and lose popups.
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("  while playing: ") && line.find("The popup Popup") == std::string::npos)
-            ADD_FAILURE() << line;
+    // Nothing goes wrong while the solver plays.
+    EXPECT_EQ(r.output.find("  while playing: "), std::string::npos) << r.output;
 
     const std::filesystem::path loss = kScripts / ("level_" + std::to_string(level) + "_lose.txt");
     std::vector<std::string> losing = LosingMoves(r.output);
@@ -136,11 +133,7 @@ class ChapterTwo : public ::testing::TestWithParam<Play> {
         e2e::Result r =
             e2e::RunTrinkit("--headless --dev --scene Game --script " + Quote(kScripts / p.script) + dd);
         EXPECT_EQ(r.code, 0) << r.output;
-        // Nothing goes wrong on the way, but for the win and lose popups, which may not exist yet.
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("[error]") && line.find("The popup Popup") == std::string::npos)
-                ADD_FAILURE() << line;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;  // nothing goes wrong on the way
         e2e::Result saved = e2e::RunTrinkit("prefs get GameData" + dd);
         EXPECT_EQ(saved.code, 0) << saved.output;
         return nlohmann::json::parse(saved.output, nullptr, false);
