@@ -227,10 +227,10 @@ TEST_F(ChapterListTest, TheGamesListShowsTheRecordWithThePulseOnTheCurrentLevel)
     game::PopupChapters* list = OpenList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->Initialized());
-    ASSERT_EQ(list->chapters.size(), 1u);
+    ASSERT_EQ(list->chapters.size(), 2u);
     EXPECT_EQ(Title(*list), "CHAPTER 1");
     game::Chapter& chapter = ChapterAt(*list, 0);
-    EXPECT_EQ(Looks(chapter), "PPPPCLLLLL");
+    EXPECT_EQ(Looks(chapter), "PPPPCLLLLLLL");  // 11 and 12 stay locked until the last chapter is done
     for (size_t i = 0; i < chapter.levels.size(); ++i)
         EXPECT_EQ(chapter.levels[i]->levelTmp->Text(), std::to_string(i + 1));
     StepSeconds(0.5);  // the pulse is at its widest half way
@@ -247,7 +247,7 @@ TEST_F(ChapterListTest, ANewPlayersListHasOnlyTheFirstLevelOpen) {
     ArriveHome(R"({"HintAmount":1})");  // a player who has not passed a level yet
     game::PopupChapters* list = OpenList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Looks(ChapterAt(*list, 0)), "CLLLLLLLLL");
+    EXPECT_EQ(Looks(ChapterAt(*list, 0)), "CLLLLLLLLLLL");
     // A locked level cannot be chosen: a tap on it changes nothing.
     ASSERT_TRUE(et::TapObject(*h, std::string(kPopups) + "/Panel/Viewport/Pages/Chapter1/Level2"));
     EXPECT_FALSE(game::LoadSceneManager::Instance()->IsLoading());

@@ -49,7 +49,7 @@ TEST_F(CoreContentTest, ADevelopmentRunHasEveryManagerWithItsSettings) {
     EXPECT_EQ(h->Log().Count(LogLevel::Error), 0);
     EXPECT_EQ(h->Log().Count(LogLevel::Warning), 0);
     ASSERT_NE(GameData::Instance(), nullptr);
-    EXPECT_EQ(ConfigManager::Instance()->LevelAmount, std::vector<int32_t>{10});
+    EXPECT_EQ(ConfigManager::Instance()->LevelAmount, (std::vector<int32_t>{12, 10}));
     EXPECT_EQ(ConfigManager::Instance()->Owner().Name(), "Core");
     EXPECT_TRUE(ConfigManager::Instance()->Owner().GetScene()->IsPersistent());
     EXPECT_EQ(DataManager::Instance()->Owner().Name(), "Core");
