@@ -70,7 +70,7 @@ void CheckLevelSetEnds(const LoadedContent& content, Report& report) {
                                                     std::to_string(first) + " goes on to level " +
                                                     std::to_string(first + 1) + ", which does not exist");
                 } else if (first == kFirstChapterLevels) {
-                    report.Warning(at.Element(0), "chapter 1 declares " + std::to_string(first) +
+                    report.Error(at.Element(0), "chapter 1 declares " + std::to_string(first) +
                                                       " levels: a player who finishes the last chapter is sent on to "
                                                       "chapter 1's level " +
                                                       std::to_string(kFirstChapterLevels + 1) +

@@ -45,7 +45,7 @@ TEST(LevelSetRules, TheLevelsPerChapterLeadSomewhere) {
          {at + "[0]: chapter 1 declares 3 levels, but it counts as 10 until the last chapter is done: a player who "
                "passes its level 3 goes on to level 4, which does not exist"}},
         {"[10, 5]",
-         {at + "[0]: warning: chapter 1 declares 10 levels: a player who finishes the last chapter is sent on to "
+         {at + "[0]: chapter 1 declares 10 levels: a player who finishes the last chapter is sent on to "
                "chapter 1's level 11, which does not exist (the first chapter's levels after its 10th open once the "
                "last chapter is done)"}},
         {"[11]", {}},
