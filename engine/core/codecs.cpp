@@ -536,7 +536,9 @@ nlohmann::ordered_json WritePoly(const PolyValue* v) {
     if (!t) return nullptr;
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["type"] = t->Name();
-    for (auto& [k, val] : WriteFields(*t, t->SelfOf(const_cast<PolyValue&>(*v))).items()) out[k] = val;
+    // Held in a variable: a range-for over items() of a temporary reads the temporary once it is gone.
+    const nlohmann::ordered_json fields = WriteFields(*t, t->SelfOf(const_cast<PolyValue&>(*v)));
+    for (const auto& [k, val] : fields.items()) out[k] = val;
     return out;
 }
 
