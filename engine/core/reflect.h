@@ -297,7 +297,10 @@ public:
             info_.category_ = TypeCategory::Component;
             if constexpr (!std::is_same_v<T, Component>) {
                 // Every component inherits the operations of Component unless it names another base.
-                info_.baseCpp_ = std::type_index(typeid(Component));
+                // Component is only declared here: its typeid must depend on T, or clang checks it
+                // where the template is written, before Component is complete.
+                using Base = std::conditional_t<std::is_base_of_v<Component, T>, Component, void>;
+                info_.baseCpp_ = std::type_index(typeid(Base));
                 info_.toBase_ = [](void* self) -> void* { return static_cast<Component*>(static_cast<T*>(self)); };
             }
             info_.isComponent_ = [](const Component& c) {
