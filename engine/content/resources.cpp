@@ -277,6 +277,11 @@ std::vector<std::string> Resources::ListFiles(std::string_view folder) const {
     return {out.begin(), out.end()};
 }
 
+void Resources::Forget(std::string_view contentPath) {
+    cache_.erase(Normalize(contentPath));
+    jsonTypes_.erase(std::string(contentPath));
+}
+
 void Resources::ClearCache() {
     cache_.clear();
     jsonTypes_.clear();

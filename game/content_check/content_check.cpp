@@ -106,10 +106,16 @@ void Report::Add(engine::ContentProblem problem) {
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
                                                  const std::vector<Rule>& rules) {
     resources.ClearCache();
+    return CheckFiles(resources, resources.ListFiles(""), rules);
+}
+
+std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
+                                               const std::vector<std::string>& files,
+                                               const std::vector<Rule>& rules) {
     LoadedContent content{resources, {}, {}};
     Report report;
     Loader loader(resources, content, report);
-    for (const std::string& path : resources.ListFiles("")) loader.LoadFile(path);
+    for (const std::string& path : files) loader.LoadFile(path);
     for (Rule rule : rules) rule(content, report);
     std::vector<engine::ContentProblem> problems = report.Problems();
     std::map<std::string, std::optional<nlohmann::json>> files;

@@ -57,6 +57,11 @@ const std::vector<Rule>& GameRules();
 // paths of the problems name the objects they pass.
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
                                                  const std::vector<Rule>& rules);
+// Loads the given content files and applies the rules to what loaded. What the resources have
+// loaded already is taken as it is, without its problems: CheckContent starts with nothing loaded.
+std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
+                                               const std::vector<std::string>& files,
+                                               const std::vector<Rule>& rules);
 
 // "DIR/file replaces GAME/file" for every file of a content folder that stands in for one of a
 // later folder (the game's own).

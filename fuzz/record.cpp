@@ -1,0 +1,112 @@
+// The saved record: any text stored under "GameData" goes through the game's own reading
+// (DataManager::LoadData, with the levels the game's content declares), is saved, and is read again.
+// Properties:
+// - the saved text is the record that was read, written out;
+// - a text that was read with changes (not a record, a wrong value, a level that does not exist)
+//   is kept whole under "GameData.damaged", and the log says why;
+// - the saved text reads back as the same record, with no change and no message, and saves to the
+//   same text again (a record read and written twice is stable).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/content.h"
+#include "engine/engine.h"
+#include "engine/kv_store.h"
+#include "engine/log.h"
+#include "engine/record_json.h"
+#include "engine/resources.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "fuzz/support/fuzz_support.h"
+#include "game/core/config_manager.h"
+#include "game/core/data/data_manager.h"
+#include "game/core/data/game_data.h"
+
+namespace {
+
+using game::DataManager;
+using game::GameData;
+
+constexpr const char* kCoreTemplate = "templates/Core.json";
+
+engine::Engine* g_engine = nullptr;
+std::vector<int32_t> g_levelAmount;
+
+// The levels that the game's core template declares.
+std::vector<int32_t> DeclaredLevels(engine::Resources& resources) {
+    auto core = resources.Load<engine::Template>(kCoreTemplate);
+    if (!core) return {};
+    auto* config = core->Root().GetComponent<game::ConfigManager>();
+    return config ? config->LevelAmount : std::vector<int32_t>{};
+}
+
+struct Reading {
+    std::optional<GameData> record;  // what the game holds after reading
+    std::string saved;               // what it saved
+    std::optional<std::string> damaged;
+    std::vector<engine::LogEntry> messages;  // warnings and errors
+};
+
+// One run's reading and saving of the stored text `stored`, on a fresh store.
+Reading ReadAndSave(const std::string& stored) {
+    engine::KeyValueStore& store = g_engine->Prefs();
+    store.DeleteAll();
+    store.Set(DataManager::Key, stored);
+    GameData::SetInstance(nullptr);
+
+    Reading out;
+    engine::LogCapture log;
+    engine::SceneObject* core = engine::SceneObject::Create("core");
+    core->AddComponent<game::ConfigManager>().LevelAmount = g_levelAmount;
+    DataManager& manager = core->AddComponent<DataManager>();
+    manager.LoadData();
+    if (GameData* record = GameData::Instance()) out.record = *record;
+    manager.SaveData();
+    engine::DestroyImmediate(core);
+
+    out.saved = store.Get(DataManager::Key).value_or("");
+    out.damaged = store.Get(DataManager::DamagedKey);
+    for (const auto& e : log.Entries())
+        if (e.level != engine::LogLevel::Info) out.messages.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::log::SetStderrEnabled(false);
+    engine::EngineSettings settings;
+    settings.contentDirs = {fuzz::GameContentDir()};
+    settings.openStore = false;  // a store in memory
+    static engine::Engine engine(settings);
+    g_engine = &engine;
+    g_levelAmount = DeclaredLevels(engine.GetResources());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(fuzz::AsText(data, size));
+    const Reading first = ReadAndSave(text);
+    fuzz::Expect(first.record.has_value(), "after reading, the game holds a record", text);
+    fuzz::Expect(first.saved == engine::RecordToJson(*first.record), "the saved text is the record that was read",
+                 text);
+    if (first.damaged) {
+        fuzz::Expect(*first.damaged == text, "a text read with changes is kept whole as \"GameData.damaged\"",
+                     text);
+        fuzz::Expect(!first.messages.empty(), "a text read with changes is named in the log with why", text);
+    }
+    for (const auto& m : first.messages)
+        fuzz::Expect(m.text.find("The saved game record") == 0 && m.text.size() > 40,
+                     "each message about the record says what was wrong: " + m.text, text);
+
+    const Reading second = ReadAndSave(first.saved);
+    fuzz::Expect(second.record == first.record, "the saved text reads back as the same record", text);
+    fuzz::Expect(!second.damaged && second.messages.empty(),
+                 "the saved text reads back with no change and no message" +
+                     (second.messages.empty() ? std::string() : ": " + second.messages.front().text),
+                 text);
+    fuzz::Expect(second.saved == first.saved, "the record saves to the same text twice", text);
+    return 0;
+}
