@@ -1,6 +1,7 @@
 #include "engine/services/settings.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/content/files.h"
 #include "engine/core/reflect.h"
@@ -316,14 +317,15 @@ ServiceSettings ReadServiceSettings(const std::filesystem::path& file, ReadConte
         ctx.Error("cannot be read");
         return {};
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        ctx.Error(std::string("is not valid JSON: ") + e.what());
+    // The content's own parser: it also refuses numbers beyond every type (1e400) and deep nesting,
+    // where the JSON library's parse throws more than parse errors.
+    std::string error;
+    std::optional<nlohmann::json> j = ParseJson(text, &error);
+    if (!j) {
+        ctx.Error("is " + error);
         return {};
     }
-    return ReadServiceSettingsJson(j, ctx);
+    return ReadServiceSettingsJson(*j, ctx);
 }
 
 ServiceSettings LoadServiceSettings(const std::filesystem::path& file, const std::string& displayName) {
