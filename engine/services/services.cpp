@@ -25,7 +25,7 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
       screen_(scheduler_),
       events_(EventsFile(runtime)),
       context_{scheduler_, screen_, events_, runtime.Get<Device>(), executors_, settings_} {
-    if (auto file = runtime.Get<Resources>().Locate("services.json")) settings_ = LoadServiceSettings(*file, "services.json");
+    if (auto file = runtime.Get<Resources>().Locate(kSettingsFile)) settings_ = LoadServiceSettings(*file, kSettingsFile);
     for (const auto& [value, label] : BuildSettings::Get().Secrets()) events_.AddSecret(value, label);
     for (const auto& problem : BuildSettings::Get().Problems()) log::Error("Build settings: " + problem);
     mediation_ = std::make_unique<MediationService>(context_);

@@ -158,6 +158,9 @@ struct ServiceSettings : Asset {
     RemoteConfigSettings remoteConfig;
 };
 
+// The settings file's content path: a run reads it from the first content folder that has it.
+inline constexpr const char* kSettingsFile = "services.json";
+
 // The settings in a file (problems name it as ctx.File()). A file that cannot be read or is not
 // a JSON object gives the defaults. Its "type", when given, must be "ServiceSettings".
 ServiceSettings ReadServiceSettings(const std::filesystem::path& file, ReadContext& ctx);

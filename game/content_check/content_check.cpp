@@ -8,6 +8,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/services/settings.h"
 #include "game/content_check/named_path.h"
 
 namespace game::content_check {
@@ -32,6 +33,7 @@ class Loader {
         std::string folder = TopFolder(path);
         if (folder == "scripts") return;
         bool json = EndsWith(path, ".json");
+        if (path == engine::services::kSettingsFile) return LoadServiceSettings(path);
         if (json && (folder == "scenes" || folder == "templates")) return LoadTree(path);
         if (json) return LoadJsonAsset(path);
         if (auto type = resources_.LoaderOutput(path)) Load(path, *type);
@@ -47,6 +49,17 @@ class Loader {
             return;
         }
         Load(path, type->CppType());
+    }
+
+    // The local services read their settings file themselves, with checks beyond what the fields'
+    // types rule out, on past a wrong value, and with its "type" optional: read it as they do, so
+    // that the check names exactly the problems that a run logs.
+    void LoadServiceSettings(const std::string& path) {
+        auto file = resources_.Locate(path);
+        if (!file) return;
+        engine::ReadContext ctx(path);
+        engine::services::ReadServiceSettings(*file, ctx);
+        for (auto& p : ctx.Problems()) report_.Add(std::move(p));
     }
 
     void LoadTree(const std::string& path) {
