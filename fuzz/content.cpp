@@ -8,6 +8,8 @@
 // - a copy of a loaded tree has the tree's objects, placements and components with the same field
 //   values, and its references point into the copy: they still name their objects once the
 //   template is gone.
+#include "engine/content/content.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,14 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/resources.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/content/resources.h"
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/engine.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/content_check/content_check.h"
 
@@ -39,9 +40,9 @@ namespace fs = std::filesystem;
 constexpr const char* kFile = "templates/Fuzz.json";
 // The object that copies go under: inactive, so that no copied component starts to run.
 constexpr const char* kHolder = "fuzz copies";
-// Each engine keeps every problem its content ever had; a new one every so many inputs keeps
-// memory flat over long runs.
-constexpr int kInputsPerEngine = 2000;
+// An engine's resources remember every file that an input named and that does not exist; a new
+// engine every so many inputs keeps memory flat over long runs.
+constexpr int kInputsPerEngine = 5000;
 
 struct Session {
     fs::path overlay;
@@ -83,17 +84,10 @@ Loading LoadAsTheGameDoes(engine::Resources& resources) {
     size_t known = resources.Problems().size();
     engine::ReadContext summary(kFile);
     Loading out;
-    out.tree = std::dynamic_pointer_cast<engine::Template>(resources.Load(kFile, typeid(engine::Template), &summary));
-    out.problems.assign(resources.Problems().begin() + static_cast<std::ptrdiff_t>(known), resources.Problems().end());
-    return out;
-}
-
-using Place = std::pair<std::string, std::string>;  // file, JSON path
-
-std::set<Place> ErrorPlaces(const std::vector<engine::ContentProblem>& problems) {
-    std::set<Place> out;
-    for (const auto& p : problems)
-        if (p.level == engine::LogLevel::Error) out.insert({p.file, p.jsonPath});
+    out.tree = std::dynamic_pointer_cast<engine::Template>(
+        resources.Load(kFile, typeid(engine::Template), &summary));
+    out.problems.assign(resources.Problems().begin() + static_cast<std::ptrdiff_t>(known),
+                        resources.Problems().end());
     return out;
 }
 
@@ -120,7 +114,8 @@ void WriteTree(const engine::SceneObject& o, std::vector<Written>& out) {
 // the same object below the holder.
 bool SameValue(const nlohmann::ordered_json& original, const nlohmann::ordered_json& copy) {
     if (original.is_string() && copy.is_string())
-        return copy == original || copy.get<std::string>() == std::string(kHolder) + "/" + original.get<std::string>();
+        return copy == original ||
+               copy.get<std::string>() == std::string(kHolder) + "/" + original.get<std::string>();
     if (original.type() != copy.type() || original.size() != copy.size()) return false;
     if (original.is_object()) {
         for (auto a = original.begin(), b = copy.begin(); a != original.end(); ++a, ++b)
@@ -152,12 +147,14 @@ void CheckCopy(Loading& loading, engine::Resources& resources, const std::string
         const engine::Transform& t = w.object->GetTransform();
         Placement p{t.LocalPosition(), t.LocalScale(), t.LocalRotation(), {}};
         for (size_t i = 1; i < w.object->Components().size(); ++i)
-            p.components.emplace_back(w.object->Components()[i]->Type(), w.object->Components()[i]->Enabled());
+            p.components.emplace_back(w.object->Components()[i]->Type(),
+                                      w.object->Components()[i]->Enabled());
         placements.push_back(std::move(p));
         shape.emplace_back(w.object->Name(), w.object->ActiveSelf());
     }
 
-    std::vector<engine::SceneObject*> copies = engine::InstantiateAll(sources, &g_session->holder->GetTransform());
+    std::vector<engine::SceneObject*> copies =
+        engine::InstantiateAll(sources, &g_session->holder->GetTransform());
     loading.tree.reset();
     resources.Forget(kFile);
 
@@ -174,8 +171,9 @@ void CheckCopy(Loading& loading, engine::Resources& resources, const std::string
                      where + "has its name and activation", text);
         const engine::Transform& t = o.GetTransform();
         const Placement& p = placements[i];
-        fuzz::Expect(t.LocalPosition() == p.position && t.LocalScale() == p.scale && t.LocalRotation() == p.rotation,
-                     where + "has its placement", text);
+        fuzz::Expect(
+            t.LocalPosition() == p.position && t.LocalScale() == p.scale && t.LocalRotation() == p.rotation,
+            where + "has its placement", text);
         fuzz::Expect(o.Components().size() == p.components.size() + 1, where + "has its components", text);
         for (size_t k = 0; k < p.components.size(); ++k) {
             const engine::Component& c = *o.Components()[k + 1];
@@ -217,9 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::LogCapture log;
 
     Loading loading = LoadAsTheGameDoes(resources);
-    const std::set<Place> refused = ErrorPlaces(loading.problems);
+    const std::set<fuzz::Place> refused = fuzz::ErrorPlaces(loading.problems);
     if (!loading.tree)
-        fuzz::Expect(std::any_of(refused.begin(), refused.end(), [](const Place& p) { return p.first == kFile; }),
+        fuzz::Expect(std::any_of(refused.begin(), refused.end(),
+                                 [](const fuzz::Place& p) { return p.first == kFile; }),
                      "a refused file comes with an error that names it", text);
     else
         CheckCopy(loading, resources, text);
@@ -229,8 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game::content_check::CheckFiles(resources, {kFile}, game::content_check::GameRules());
     for (const auto& p : checked)
         fuzz::Expect(!p.file.empty() && !p.message.empty(),
-                     "each problem the check reports names its file and what is wrong: " + p.ToString(), text);
-    const std::set<Place> found = ErrorPlaces(checked);
+                     "each problem the check reports names its file and what is wrong: " + p.ToString(),
+                     text);
+    const std::set<fuzz::Place> found = fuzz::ErrorPlaces(checked);
     for (const auto& place : refused)
         fuzz::Expect(found.count(place) > 0,
                      "the check reports the loader's error at " + place.first + ": " + place.second, text);

@@ -10,15 +10,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/kv_store.h"
-#include "engine/log.h"
-#include "engine/record_json.h"
-#include "engine/resources.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/content/content.h"
+#include "engine/content/record_json.h"
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/runtime/engine.h"
+#include "engine/store/kv_store.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/data_manager.h"
@@ -40,6 +42,17 @@ std::vector<int32_t> DeclaredLevels(engine::Resources& resources) {
     if (!core) return {};
     auto* config = core->Root().GetComponent<game::ConfigManager>();
     return config ? config->LevelAmount : std::vector<int32_t>{};
+}
+
+// A message about a wrong value names the field: "...keeps its default: FailCount: expected ...".
+bool NamesItsField(const std::string& message) {
+    const std::string lead = "the field keeps its default: ";
+    size_t at = message.find(lead);
+    if (at == std::string::npos) return true;
+    const std::string rest = message.substr(at + lead.size());
+    for (const auto& f : engine::TypeRegistry::Get().Find<GameData>()->Fields())
+        if (rest.rfind(f.name + ": ", 0) == 0) return true;
+    return false;
 }
 
 struct Reading {
@@ -90,16 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(fuzz::AsText(data, size));
     const Reading first = ReadAndSave(text);
     fuzz::Expect(first.record.has_value(), "after reading, the game holds a record", text);
-    fuzz::Expect(first.saved == engine::RecordToJson(*first.record), "the saved text is the record that was read",
-                 text);
+    fuzz::Expect(first.saved == engine::RecordToJson(*first.record),
+                 "the saved text is the record that was read", text);
     if (first.damaged) {
         fuzz::Expect(*first.damaged == text, "a text read with changes is kept whole as \"GameData.damaged\"",
                      text);
         fuzz::Expect(!first.messages.empty(), "a text read with changes is named in the log with why", text);
     }
     for (const auto& m : first.messages)
-        fuzz::Expect(m.text.find("The saved game record") == 0 && m.text.size() > 40,
-                     "each message about the record says what was wrong: " + m.text, text);
+        fuzz::Expect(
+            m.text.rfind("The saved game record", 0) == 0 && m.text.size() > 40 && NamesItsField(m.text),
+            "each message about the record says what was wrong, and where: " + m.text, text);
 
     const Reading second = ReadAndSave(first.saved);
     fuzz::Expect(second.record == first.record, "the saved text reads back as the same record", text);

@@ -3,12 +3,13 @@
 // - a refused script is refused at its first bad line, "line N: what", N a line of the text;
 // - an accepted script has known commands in line order, and written back out (each word quoted)
 //   it reads as the same commands and arguments.
+#include "app/script.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/script.h"
 #include "fuzz/support/fuzz_support.h"
 
 namespace {
@@ -61,21 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!app::ParseScript(text, Commands(), lines, error)) {
         long bad = LineOf(error);
-        fuzz::Expect(bad >= 1 && bad <= lineCount, "a refused script names a line of the text and why: " + error,
-                     text);
+        fuzz::Expect(bad >= 1 && bad <= lineCount,
+                     "a refused script names a line of the text and why: " + error, text);
         std::vector<app::ScriptLine> before;
         std::string beforeError;
         fuzz::Expect(app::ParseScript(LinesBefore(text, bad), Commands(), before, beforeError),
                      "the line a refused script names is its first bad line, but the lines before it are "
-                     "refused too: " + beforeError,
+                     "refused too: " +
+                         beforeError,
                      text);
         return 0;
     }
     int previous = 0;
     for (const auto& line : lines) {
-        fuzz::Expect(line.line > previous && line.line <= lineCount, "the commands keep their lines, in order",
+        fuzz::Expect(line.line > previous && line.line <= lineCount,
+                     "the commands keep their lines, in order", text);
+        fuzz::Expect(Commands().Find(line.name) != nullptr, "an accepted command is known: " + line.name,
                      text);
-        fuzz::Expect(Commands().Find(line.name) != nullptr, "an accepted command is known: " + line.name, text);
         previous = line.line;
     }
     std::vector<app::ScriptLine> again;

@@ -278,8 +278,10 @@ std::vector<std::string> Resources::ListFiles(std::string_view folder) const {
 }
 
 void Resources::Forget(std::string_view contentPath) {
-    cache_.erase(Normalize(contentPath));
+    const std::string key = Normalize(contentPath);
+    cache_.erase(key);
     jsonTypes_.erase(std::string(contentPath));
+    std::erase_if(problems_, [&](const ContentProblem& p) { return p.file == key; });
 }
 
 void Resources::ClearCache() {

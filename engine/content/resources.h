@@ -75,8 +75,8 @@ public:
     const std::vector<ContentProblem>& Problems() const { return problems_; }
     // Forgets every loaded asset (the next load reads the files again).
     void ClearCache();
-    // Forgets the asset of one content path, for a file that changed: the next load reads it again,
-    // while what it loaded from other files stays.
+    // Forgets the asset of one content path and the problems found in it, for a file that changed:
+    // the next load reads it again, while what it loaded from other files stays.
     void Forget(std::string_view contentPath);
 
     // The asset type that the loader for this file's extension makes, or nothing when no loader takes

@@ -15,6 +15,15 @@ void Broken(const std::string& what, std::string_view input) {
     std::abort();
 }
 
-const char* GameContentDir() { return TRINKIT_SOURCE_CONTENT; }
+std::set<Place> ErrorPlaces(const std::vector<engine::ContentProblem>& problems) {
+    std::set<Place> out;
+    for (const auto& p : problems)
+        if (p.level == engine::LogLevel::Error) out.insert({p.file, p.jsonPath});
+    return out;
+}
+
+const char* GameContentDir() {
+    return TRINKIT_SOURCE_CONTENT;
+}
 
 }  // namespace fuzz

@@ -4,8 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/codecs.h"
 
 namespace fuzz {
 
@@ -21,6 +26,11 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 inline void Expect(bool holds, const std::string& what, std::string_view input) {
     if (!holds) Broken(what, input);
 }
+
+// Where content problems are: file and JSON path.
+using Place = std::pair<std::string, std::string>;
+// The places of the errors among `problems`.
+std::set<Place> ErrorPlaces(const std::vector<engine::ContentProblem>& problems);
 
 // The game's own content folder (the build's source tree), which targets load from.
 const char* GameContentDir();
