@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
@@ -75,14 +76,14 @@ class Loader {
         engine::LogCapture log;
         engine::ReadContext summary(path);  // "the asset ... is broken": the problems say why
         auto asset = resources_.Load(path, type, &summary);
-        std::vector<std::string> explained;
+        std::set<std::string> explained;
         for (size_t i = known; i < resources_.Problems().size(); ++i) {
             report_.Add(resources_.Problems()[i]);
-            explained.push_back(resources_.Problems()[i].ToString());
+            explained.insert(resources_.Problems()[i].ToString());
         }
         for (const auto& e : log.Entries()) {
             if (e.level == engine::LogLevel::Info) continue;
-            if (std::find(explained.begin(), explained.end(), e.text) != explained.end()) continue;
+            if (explained.count(e.text)) continue;
             report_.Add({e.level, path, "", e.text});
         }
         return asset;
@@ -109,11 +110,8 @@ void Report::Warning(const Place& at, std::string message) {
 }
 
 void Report::Add(engine::ContentProblem problem) {
-    auto same = [&](const engine::ContentProblem& p) {
-        return p.level == problem.level && p.file == problem.file && p.jsonPath == problem.jsonPath &&
-               p.message == problem.message;
-    };
-    if (std::none_of(problems_.begin(), problems_.end(), same)) problems_.push_back(std::move(problem));
+    if (seen_.emplace(problem.level, problem.file, problem.jsonPath, problem.message).second)
+        problems_.push_back(std::move(problem));
 }
 
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/codecs.h"
@@ -46,6 +48,8 @@ class Report {
 
   private:
     std::vector<engine::ContentProblem> problems_;
+    // What is in problems_, to find a repeat at once however many problems there are.
+    std::set<std::tuple<engine::LogLevel, std::string, std::string, std::string>> seen_;
 };
 
 using Rule = void (*)(const LoadedContent& content, Report& report);

@@ -28,6 +28,8 @@ void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report) {
                 Place at = content.PlaceOf(*config, tree).Member("LevelAmount");
                 for (size_t chapter = 0; chapter < config->LevelAmount.size(); ++chapter) {
                     int32_t count = config->LevelAmount[chapter];
+                    // A chapter names its first missing level only: the checks then end with the
+                    // configurations there are, also for a count far past them (2000000000).
                     for (int32_t level = 0; level < count; ++level) {
                         std::string path = LevelConfig::ResourcePath(static_cast<int32_t>(chapter), level);
                         if (content.resources.LoadResource<LevelConfig>(path)) continue;
@@ -36,6 +38,7 @@ void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report) {
                                          std::to_string(count) +
                                          " levels, but there is no level configuration that loads at resources/" +
                                          path + ".json");
+                        break;
                     }
                 }
             }
