@@ -212,7 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(fuzz::AsText(data, size));
     std::ofstream(s.overlay / kFile, std::ios::binary | std::ios::trunc) << text;
     engine::Resources& resources = s.engine->GetResources();
-    engine::LogCapture log;
 
     Loading loading = LoadAsTheGameDoes(resources);
     const std::set<fuzz::Place> refused = fuzz::ErrorPlaces(loading.problems);
