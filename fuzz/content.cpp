@@ -229,9 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Expect(!p.file.empty() && !p.message.empty(),
                      "each problem the check reports names its file and what is wrong: " + p.ToString(),
                      text);
+    if (refused.empty()) return 0;
     const std::set<fuzz::Place> found = fuzz::ErrorPlaces(checked);
     for (const auto& place : refused)
         fuzz::Expect(found.count(place) > 0,
-                     "the check reports the loader's error at " + place.first + ": " + place.second, text);
+                     "the check reports the loader's error at " + std::string(place.first) + ": " +
+                         std::string(place.second),
+                     text);
     return 0;
 }

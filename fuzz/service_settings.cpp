@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     engine::LogCapture quiet;
     engine::Resources resources({g_folder});
-    const std::set<fuzz::Place> found =
-        fuzz::ErrorPlaces(game::content_check::CheckFiles(resources, {es::kSettingsFile}, {}));
-    fuzz::Expect(found == fuzz::ErrorPlaces(read.Problems()),
+    const std::vector<engine::ContentProblem> reported =
+        game::content_check::CheckFiles(resources, {es::kSettingsFile}, {});
+    fuzz::Expect(fuzz::ErrorPlaces(reported) == fuzz::ErrorPlaces(read.Problems()),
                  "the content check reports the errors that the services find, at their places", text);
     return 0;
 }

@@ -27,9 +27,9 @@ inline void Expect(bool holds, const std::string& what, std::string_view input) 
     if (!holds) Broken(what, input);
 }
 
-// Where content problems are: file and JSON path.
-using Place = std::pair<std::string, std::string>;
-// The places of the errors among `problems`.
+// Where a content problem is: file and JSON path, seen in the problem itself.
+using Place = std::pair<std::string_view, std::string_view>;
+// The places of the errors among `problems` (which must outlive them).
 std::set<Place> ErrorPlaces(const std::vector<engine::ContentProblem>& problems);
 
 // The game's own content folder (the build's source tree), which targets load from.

@@ -110,8 +110,9 @@ void Report::Warning(const Place& at, std::string message) {
 }
 
 void Report::Add(engine::ContentProblem problem) {
-    if (seen_.emplace(problem.level, problem.file, problem.jsonPath, problem.message).second)
-        problems_.push_back(std::move(problem));
+    std::string key = std::to_string(static_cast<int>(problem.level)) + '\0' + problem.file + '\0' +
+                      problem.jsonPath + '\0' + problem.message;
+    if (seen_.insert(std::move(key)).second) problems_.push_back(std::move(problem));
 }
 
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,

@@ -5,9 +5,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
-#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/codecs.h"
@@ -48,8 +47,9 @@ class Report {
 
   private:
     std::vector<engine::ContentProblem> problems_;
-    // What is in problems_, to find a repeat at once however many problems there are.
-    std::set<std::tuple<engine::LogLevel, std::string, std::string, std::string>> seen_;
+    // What is in problems_ (level, file, path and message in one text), to find a repeat at once
+    // however many problems there are.
+    std::unordered_set<std::string> seen_;
 };
 
 using Rule = void (*)(const LoadedContent& content, Report& report);
