@@ -8,8 +8,6 @@
 // - a copy of a loaded tree has the tree's objects, placements and components with the same field
 //   values, and its references point into the copy: they still name their objects once the
 //   template is gone.
-#include "engine/content/content.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -32,6 +32,7 @@
 #include "engine/runtime/engine.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/content_check/content_check.h"
+#include "game/content_check/named_path.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Resources& resources = s.engine->GetResources();
 
     Loading loading = LoadAsTheGameDoes(resources);
-    const std::set<fuzz::Place> refused = fuzz::ErrorPlaces(loading.problems);
+    std::set<fuzz::Place> refused = fuzz::ErrorPlaces(loading.problems);
     if (!loading.tree)
         fuzz::Expect(std::any_of(refused.begin(), refused.end(),
                                  [](const fuzz::Place& p) { return p.first == kFile; }),
@@ -230,6 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      "each problem the check reports names its file and what is wrong: " + p.ToString(),
                      text);
     if (refused.empty()) return 0;
+    // The check's paths name the objects they pass ("children[0](lamp)"): so are the loader's here.
+    std::vector<engine::ContentProblem> named = loading.problems;
+    if (std::optional<nlohmann::json> j = engine::ParseJson(text))
+        for (auto& p : named)
+            if (p.file == kFile) p.jsonPath = game::content_check::WithObjectNames(*j, p.jsonPath);
+    refused = fuzz::ErrorPlaces(named);
     const std::set<fuzz::Place> found = fuzz::ErrorPlaces(checked);
     for (const auto& place : refused)
         fuzz::Expect(found.count(place) > 0,

@@ -3,13 +3,12 @@
 // - a refused script is refused at its first bad line, "line N: what", N a line of the text;
 // - an accepted script has known commands in line order, and written back out (each word quoted)
 //   it reads as the same commands and arguments.
-#include "app/script.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/script.h"
 #include "fuzz/support/fuzz_support.h"
 
 namespace {

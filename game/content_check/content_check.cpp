@@ -122,12 +122,12 @@ std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
 }
 
 std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
-                                               const std::vector<std::string>& files,
+                                               const std::vector<std::string>& paths,
                                                const std::vector<Rule>& rules) {
     LoadedContent content{resources, {}, {}};
     Report report;
     Loader loader(resources, content, report);
-    for (const std::string& path : files) loader.LoadFile(path);
+    for (const std::string& path : paths) loader.LoadFile(path);
     for (Rule rule : rules) rule(content, report);
     std::vector<engine::ContentProblem> problems = report.Problems();
     std::map<std::string, std::optional<nlohmann::json>> files;

@@ -64,7 +64,7 @@ std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,
 // Loads the given content files and applies the rules to what loaded. What the resources have
 // loaded already is taken as it is, without its problems: CheckContent starts with nothing loaded.
 std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
-                                               const std::vector<std::string>& files,
+                                               const std::vector<std::string>& paths,
                                                const std::vector<Rule>& rules);
 
 // "DIR/file replaces GAME/file" for every file of a content folder that stands in for one of a
