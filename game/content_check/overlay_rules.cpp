@@ -3,8 +3,11 @@
 // never reads any other. A file put in the wrong folder otherwise passes unseen, and the game
 // plays the original.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "engine/content/resources.h"
 #include "engine/core/reflect.h"
@@ -65,11 +68,12 @@ class Uses {
                 if (auto j = ReadContentJson(content.resources, file)) CollectTexts(*j, named_);
         for (const Tree& tree : content.trees)
             ForEachObject(*tree.tree, [&](const engine::SceneObject& o) {
-                for (const ConfigManager* config : o.GetComponents<ConfigManager>())
-                    for (size_t chapter = 0; chapter < config->LevelAmount.size(); ++chapter)
-                        for (int32_t level = 0; level < config->LevelAmount[chapter]; ++level)
-                            levels_.insert("resources/" +
-                                           LevelConfig::ResourcePath(static_cast<int32_t>(chapter), level) + ".json");
+                for (const ConfigManager* config : o.GetComponents<ConfigManager>()) {
+                    const std::vector<int32_t>& amount = config->LevelAmount;
+                    if (levels_.size() < amount.size()) levels_.resize(amount.size(), 0);
+                    for (size_t chapter = 0; chapter < amount.size(); ++chapter)
+                        levels_[chapter] = std::max(levels_[chapter], amount[chapter]);
+                }
             });
         if (const engine::EnumInfo* popups = engine::EnumInfoOf<PopupId>())
             for (const auto& [name, value] : popups->Values()) popups_.insert("resources/Popup" + name + ".json");
@@ -85,7 +89,7 @@ class Uses {
                 .has_value();
         if (StartsWith(file, "resources/") && EndsWith(file, ".json")) {
             std::string type = content_.resources.JsonTypeOf(file);
-            if (type == "LevelConfig") return levels_.count(file) > 0;
+            if (type == "LevelConfig") return DeclaredLevel(file);
             if (type.empty()) return popups_.count(file) > 0;
             // Other configuration assets are found by their type, wherever they are.
             return true;
@@ -94,8 +98,28 @@ class Uses {
     }
 
   private:
+    // Whether a level configuration ("resources/Chapter 2/Level_5.json") is at a declared level.
+    // Its level is read from its name, not looked up in a list of the declared ones: a chapter may
+    // declare 2000000000 levels.
+    bool DeclaredLevel(const std::string& file) const {
+        const std::string head = "resources/", tail = ".json";
+        const std::string stem = file.substr(head.size(), file.size() - head.size() - tail.size());
+        size_t digits = stem.rfind('_') + 1;  // 0 without one
+        int64_t number = 0;
+        auto [end, error] = std::from_chars(stem.data() + digits, stem.data() + stem.size(), number);
+        if (digits == 0 || error != std::errc() || end != stem.data() + stem.size() || number < 1 ||
+            number > INT32_MAX)
+            return false;
+        auto level = static_cast<int32_t>(number - 1);
+        for (size_t chapter = 0; chapter < levels_.size(); ++chapter)
+            if (level < levels_[chapter] && LevelConfig::ResourcePath(static_cast<int32_t>(chapter), level) == stem)
+                return true;
+        return false;
+    }
+
     const LoadedContent& content_;
-    std::set<std::string> named_, levels_, popups_;
+    std::set<std::string> named_, popups_;
+    std::vector<int32_t> levels_;  // per chapter, the most levels any configuration declares
 };
 
 }  // namespace
