@@ -1,6 +1,6 @@
-// Content: any text as a template or scene file ("templates/Fuzz.json", in a content folder in
-// front of the game's own, so that it can use the game's pictures, sounds and templates) goes
-// through the game's loading, a copy into the world, and the content check with the game's rules.
+// Content: any text as a template or scene file ("templates/Fuzz.json", added to a copy of the
+// game's content, so that it can use the game's pictures, sounds and templates) goes through the
+// game's loading, a copy into the world, and the content check with the game's rules.
 // Properties:
 // - a file the loader refuses comes with an error that names the file;
 // - the check reports every place where the loader found an error (what the game refuses, the
@@ -46,7 +46,7 @@ constexpr const char* kHolder = "fuzz copies";
 constexpr int kInputsPerEngine = 5000;
 
 struct Session {
-    fs::path overlay;
+    fs::path content;  // a copy of the game's content, with the input as kFile
     std::unique_ptr<engine::Engine> engine;
     engine::SceneObject* holder = nullptr;
     int inputs = 0;
@@ -54,9 +54,9 @@ struct Session {
     void Start() {
         holder = nullptr;
         engine.reset();
-        fs::remove(overlay / kFile);
+        fs::remove(content / kFile);
         engine::EngineSettings settings;
-        settings.contentDirs = {overlay, fuzz::GameContentDir()};
+        settings.contentDirs = {content};
         settings.openStore = false;
         engine = std::make_unique<engine::Engine>(settings);
         // Everything of the game's content loaded once, as the fuzzed file will find it.
@@ -69,9 +69,9 @@ struct Session {
 
 Session* g_session = nullptr;
 
-void RemoveOverlay() {
+void RemoveContent() {
     std::error_code ec;
-    if (g_session) fs::remove_all(g_session->overlay, ec);
+    if (g_session) fs::remove_all(g_session->content.parent_path(), ec);
 }
 
 // What a loading of the file found.
@@ -199,10 +199,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::perror("fuzz_content: cannot make a content folder");
         std::exit(1);
     }
-    session.overlay = folder;
-    fs::create_directories(session.overlay / fs::path(kFile).parent_path());
+    // One content folder, as check-content sees the game's own: a designer's folder in front of it
+    // would have every input checked as a file that nothing uses, at the cost of reading all the
+    // game's files each time.
+    session.content = fs::path(folder) / "content";
+    fs::copy(fuzz::GameContentDir(), session.content, fs::copy_options::recursive);
     g_session = &session;
-    std::atexit(RemoveOverlay);
+    std::atexit(RemoveContent);
     session.Start();
     return 0;
 }
@@ -211,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session& s = *g_session;
     if (++s.inputs > kInputsPerEngine) s.Start();
     const std::string text(fuzz::AsText(data, size));
-    std::ofstream(s.overlay / kFile, std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(s.content / kFile, std::ios::binary | std::ios::trunc) << text;
     engine::Resources& resources = s.engine->GetResources();
 
     Loading loading = LoadAsTheGameDoes(resources);
