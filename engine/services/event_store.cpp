@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/store/sqlite.h"
@@ -51,6 +52,9 @@ void Redact(nlohmann::ordered_json& j, const Secrets& secrets) {
     }
 }
 
+// What the writer thread has to say; the main thread writes it to the log (see EventStore::Say).
+using Reporter = std::function<void(LogLevel, std::string)>;
+
 // The writer thread's connection.
 class Database {
 public:
@@ -60,32 +64,32 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the file, or creates it; a damaged one is moved aside and a new one started.
-    bool Open(const fs::path& file) {
+    bool Open(const fs::path& file, const Reporter& say) {
         std::error_code ec;
         bool existed = fs::exists(file, ec);
         std::string problem = TryOpen(file);
         if (problem.empty()) {
-            if (!existed) log::Info("Events are recorded in a new database: " + file.string());
+            if (!existed) say(LogLevel::Info, "Events are recorded in a new database: " + file.string());
             return true;
         }
         Close();
         if (!existed) {
-            log::Error("The events database " + file.string() + " cannot be made (" + problem +
+            say(LogLevel::Error, "The events database " + file.string() + " cannot be made (" + problem +
                        "); this run's events are not kept");
             return false;
         }
         fs::path aside = MoveAside(file);
         if (aside.empty()) {
-            log::Error("The events database " + file.string() + " is damaged (" + problem +
+            say(LogLevel::Error, "The events database " + file.string() + " is damaged (" + problem +
                        ") and cannot be moved aside; this run's events are not kept");
             return false;
         }
-        log::Warning("The events database " + file.string() + " is damaged (" + problem + "); it is kept as " +
+        say(LogLevel::Warning, "The events database " + file.string() + " is damaged (" + problem + "); it is kept as " +
                      aside.filename().string() + " and a new one is started");
         problem = TryOpen(file);
         if (problem.empty()) return true;
         Close();
-        log::Error("The events database " + file.string() + " cannot be made (" + problem +
+        say(LogLevel::Error, "The events database " + file.string() + " cannot be made (" + problem +
                    "); this run's events are not kept");
         return false;
     }
@@ -193,6 +197,7 @@ EventStore::~EventStore() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    WriteWhatWasSaid();
 }
 
 void EventStore::Record(std::string_view service, std::string name, nlohmann::ordered_json parameters) {
@@ -203,7 +208,22 @@ void EventStore::Record(std::string_view service, std::string name, nlohmann::or
     recorded_.push_back({now, std::string(service), std::move(name), std::move(parameters)});
 }
 
+void EventStore::Say(LogLevel level, std::string text) {
+    std::lock_guard lock(mutex_);
+    said_.emplace_back(level, std::move(text));
+}
+
+void EventStore::WriteWhatWasSaid() {
+    std::vector<std::pair<LogLevel, std::string>> said;
+    {
+        std::lock_guard lock(mutex_);
+        said.swap(said_);
+    }
+    for (auto& [level, text] : said) log::Write(level, text);
+}
+
 void EventStore::EndFrame() {
+    WriteWhatWasSaid();
     std::vector<Pending> batch;
     {
         std::lock_guard lock(recordMutex_);
@@ -222,8 +242,11 @@ void EventStore::EndFrame() {
 
 void EventStore::Flush() {
     EndFrame();
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return batches_.empty() && !writing_; });
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return batches_.empty() && !writing_; });
+    }
+    WriteWhatWasSaid();
 }
 
 void EventStore::AddSecret(std::string value, std::string label) {
@@ -255,7 +278,8 @@ int64_t EventStore::Written() const {
 
 void EventStore::WriterLoop() {
     Database db;
-    bool open = db.Open(file_);
+    const Reporter say = [this](LogLevel level, std::string text) { Say(level, std::move(text)); };
+    bool open = db.Open(file_, say);
     int64_t run = 0;
     if (open) {
         auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -292,11 +316,11 @@ void EventStore::WriterLoop() {
             if (why.empty()) {
                 written = static_cast<int64_t>(unwritten.size());
                 unwritten.clear();
-                if (failing) log::Info("Events are written to " + file_.string() + " again");
+                if (failing) say(LogLevel::Info, "Events are written to " + file_.string() + " again");
                 failing = false;
             } else if (!failing) {
                 failing = true;
-                log::Error("Events cannot be written to " + file_.string() + " (" + why + "); they are kept for another try");
+                say(LogLevel::Error, "Events cannot be written to " + file_.string() + " (" + why + "); they are kept for another try");
             }
         } else {
             unwritten.clear();  // reported when the database could not be opened
@@ -309,7 +333,7 @@ void EventStore::WriterLoop() {
         idle_.notify_all();
     }
     if (!unwritten.empty())
-        log::Error(std::to_string(unwritten.size()) + " events could not be written to " + file_.string());
+        say(LogLevel::Error, std::to_string(unwritten.size()) + " events could not be written to " + file_.string());
 }
 
 EventQueryResult QueryEvents(const fs::path& file, const EventQuery& query) {

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
+
 namespace engine::services {
 
 // The database's name in the data folder.
@@ -69,6 +71,10 @@ private:
         nlohmann::ordered_json parameters;
     };
     void WriterLoop();
+    // The writer thread never writes to the log itself: what it says is written by the main
+    // thread at its next frame end, so log lines (and the tests reading them) keep frame order.
+    void Say(LogLevel level, std::string text);
+    void WriteWhatWasSaid();
 
     std::filesystem::path file_;
     std::mutex recordMutex_;
@@ -78,6 +84,7 @@ private:
     std::condition_variable wake_, idle_;
     std::vector<std::vector<Pending>> batches_;
     std::vector<std::pair<std::string, std::string>> secrets_;
+    std::vector<std::pair<LogLevel, std::string>> said_;
     bool writing_ = false;
     bool stopping_ = false;
     int64_t run_ = 0;

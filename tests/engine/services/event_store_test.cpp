@@ -83,6 +83,21 @@ TEST_F(Events, TheTimeIsTheLocalTimeOfTheEvent) {
         << rows[0].time;
 }
 
+// The writer thread opens the database and reports on it, but its lines reach the log from the
+// main thread at a frame's end, never in the middle of what the game logs in a frame.
+TEST(EventsLog, TheWritersLinesAreWrittenAtTheNextFrameEnd) {
+    engine::testing::TempDir dir;
+    engine::LogCapture log;
+    es::EventStore store(dir.Path() / "events.db");
+    store.Record("analytics", "level_start", nlohmann::ordered_json::object());
+    store.EndFrame();
+    for (int i = 0; i < 5000 && store.Written() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(store.Written(), 1);
+    EXPECT_FALSE(log.ContainsSubstring("Events are recorded in a new database"));
+    store.EndFrame();
+    EXPECT_TRUE(log.ContainsSubstring("Events are recorded in a new database"));
+}
+
 TEST(EventFormats, TableJsonAndCsv) {
     std::vector<es::StoredEvent> rows = {
         {1, "2024-05-01 14:03:27.512", 3, "analytics", "level_start", R"({"chapter":"1","level":"2"})"},
