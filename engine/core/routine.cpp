@@ -48,11 +48,11 @@ RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     if (!routine) return {};
-    auto task = std::make_unique<RoutineTask>();
+    RoutineTaskPtr task(new (detail::RoutineAllocate(sizeof(RoutineTask))) RoutineTask());
     task->root = routine.Release();
     task->leaf = task->root;
     task->host = &host;
-    task->state = std::make_shared<RoutineState>();
+    task->state = std::allocate_shared<RoutineState>(detail::RoutineAllocator<RoutineState>());
     task->state->task = task.get();
     task->root.promise().task = task.get();
     ++host.routineCount_;
@@ -152,7 +152,7 @@ void RoutineScheduler::ResumeAll(int64_t frame, double now, double realNow) {
 void RoutineScheduler::Sweep() {
     if (!needsSweep_ || resumeDepth_ > 0) return;
     needsSweep_ = false;
-    std::erase_if(tasks_, [](const std::unique_ptr<RoutineTask>& t) {
+    std::erase_if(tasks_, [](const RoutineTaskPtr& t) {
         if (!t->stopped || t->running) return false;
         if (t->root) t->root.destroy();
         return true;

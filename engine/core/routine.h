@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/routine_pool.h"
+
 namespace engine {
 
 class Component;
@@ -76,6 +78,9 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { exception = std::current_exception(); }
+        // Frames come from the routines' free lists, not one heap block per call.
+        static void* operator new(std::size_t size) { return detail::RoutineAllocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::RoutineFree(frame, size); }
     };
 
     Routine() = default;

@@ -18,6 +18,15 @@ struct RoutineTask {
     bool running = false;   // inside resume() right now
 };
 
+// A task and its block of the routines' free lists.
+struct RoutineTaskDelete {
+    void operator()(RoutineTask* t) const noexcept {
+        t->~RoutineTask();
+        detail::RoutineFree(t, sizeof(RoutineTask));
+    }
+};
+using RoutineTaskPtr = std::unique_ptr<RoutineTask, RoutineTaskDelete>;
+
 class RoutineScheduler {
 public:
     ~RoutineScheduler();
@@ -34,7 +43,7 @@ private:
     bool Ready(const RoutineTask& task, int64_t frame, double now, double realNow) const;
     void Sweep();
 
-    std::vector<std::unique_ptr<RoutineTask>> tasks_;
+    std::vector<RoutineTaskPtr> tasks_;
     bool needsSweep_ = false;
     int resumeDepth_ = 0;
 };

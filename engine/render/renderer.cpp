@@ -255,9 +255,11 @@ void Renderer::RenderFrame() {
     std::vector<const Label*>& order = labelOrder_;
     order.clear();
     for (const Label& l : labels_.All()) order.push_back(&l);
-    if (order.size() > 1)
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Label* a, const Label* b) { return a->depth > b->depth; });
+    // The deepest first, ties in the order they were given (the labels lie in one array): a
+    // stable order without the buffer of a stable sort.
+    std::sort(order.begin(), order.end(), [](const Label* a, const Label* b) {
+        return a->depth != b->depth ? a->depth > b->depth : std::less<const Label*>()(a, b);
+    });
     if (labelCaches_.size() < order.size()) labelCaches_.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const Label& l = *order[i];

@@ -446,7 +446,7 @@ AdOverlay::Hit AdOverlay::HitAt(Vec2 p) const {
             return {ad->CloseButtonShown() ? Part::FullScreenClose : Part::FullScreenWait};
         return {Part::FullScreenAd};
     }
-    std::vector<AdViewOnScreen> views = screen_.Views();
+    const std::vector<AdViewOnScreen>& views = screen_.Views();
     // The last drawn lies on top; a view takes the pointer where it shows something.
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         if (it->filled && it->creative.Contains(p)) return {Part::ViewAd, it->format};

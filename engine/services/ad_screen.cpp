@@ -32,7 +32,13 @@ std::optional<FullScreenAd> AdScreen::FullScreen() const {
     return ad;
 }
 
-std::vector<AdViewOnScreen> AdScreen::Views() const { return views_ ? views_->VisibleViews() : std::vector<AdViewOnScreen>{}; }
+const std::vector<AdViewOnScreen>& AdScreen::Views() const {
+    if (views_)
+        views_->VisibleViews(viewsNow_);
+    else
+        viewsNow_.clear();
+    return viewsNow_;
+}
 
 bool AdScreen::Close() {
     if (!scheduler_.RequireMainThread("closing an ad")) return false;

@@ -52,7 +52,8 @@ struct AdViewOnScreen {
 class AdViewSource {
 public:
     virtual ~AdViewSource() = default;
-    virtual std::vector<AdViewOnScreen> VisibleViews() const = 0;
+    // Writes them over `out`, whose entries (and their strings) are reused: asked every frame.
+    virtual void VisibleViews(std::vector<AdViewOnScreen>& out) const = 0;
     // The player clicks the visible view of the format; false when there is none.
     virtual bool ClickView(AdFormat format) = 0;
 };
@@ -62,7 +63,8 @@ public:
     explicit AdScreen(Scheduler& scheduler) : scheduler_(scheduler) {}
 
     std::optional<FullScreenAd> FullScreen() const;
-    std::vector<AdViewOnScreen> Views() const;
+    // Valid until the next call.
+    const std::vector<AdViewOnScreen>& Views() const;
 
     // Closes the full-screen ad once its close button shows. False when there is no ad or its
     // close button has not appeared yet.
@@ -98,6 +100,7 @@ private:
     Scheduler& scheduler_;
     std::optional<Shown> shown_;
     AdViewSource* views_ = nullptr;
+    mutable std::vector<AdViewOnScreen> viewsNow_;
     uint64_t nextId_ = 1;
 };
 

@@ -406,8 +406,8 @@ Vec2 MediationService::ViewSizeDp(const ViewUnit& view) const {
     return IsTablet() ? Vec2{kTabletBannerWidth, kTabletBannerHeight} : Vec2{kBannerWidth, kBannerHeight};
 }
 
-std::vector<AdViewOnScreen> MediationService::VisibleViews() const {
-    std::vector<AdViewOnScreen> out;
+void MediationService::VisibleViews(std::vector<AdViewOnScreen>& out) const {
+    size_t n = 0;
     float density = GetScreenDensity();
     auto screenW = static_cast<float>(ctx_.device.ScreenWidth());
     auto screenH = static_cast<float>(ctx_.device.ScreenHeight());
@@ -436,7 +436,8 @@ std::vector<AdViewOnScreen> MediationService::VisibleViews() const {
                 left = (screenW - size.x) * static_cast<float>(column) / 2;
                 top = (screenH - size.y) * static_cast<float>(row) / 2;
             }
-            AdViewOnScreen s;
+            if (n == out.size()) out.emplace_back();
+            AdViewOnScreen& s = out[n++];
             s.format = v.format;
             s.creative = Rect2::FromTopLeft(left, top, size.x, size.y, screenH);
             s.frame = s.creative;
@@ -447,10 +448,9 @@ std::vector<AdViewOnScreen> MediationService::VisibleViews() const {
             s.background = v.background;
             s.filled = v.filled;
             s.network = ViewSettings(v.format).network;
-            out.push_back(s);
         }
     }
-    return out;
+    out.resize(n);
 }
 
 bool MediationService::ClickView(AdFormat format) {

@@ -204,7 +204,7 @@ public:
     ConsentFlow& Cmp() { return cmp_; }
 
     // The screen's view of the banners and medium rectangles.
-    std::vector<AdViewOnScreen> VisibleViews() const override;
+    void VisibleViews(std::vector<AdViewOnScreen>& out) const override;
     bool ClickView(AdFormat format) override;
 
     // The settings changed: draws start again from their seeds.

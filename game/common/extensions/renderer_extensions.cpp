@@ -8,13 +8,11 @@ void ChangeAlpha(engine::SpriteRenderer& sr, float alpha) {
 }
 
 engine::Tween DoFade(engine::SpriteRenderer& sr, float from, float to, float duration) {
-    engine::Ref<engine::SpriteRenderer> target(&sr);
+    // The tween ends when its target goes, before any step: the setter may hold a plain pointer,
+    // which std::function keeps without a heap block of its own.
+    engine::SpriteRenderer* target = &sr;
     return engine::TweenFloat(
-        &sr, [from] { return from; },
-        [target](float value) {
-            if (engine::SpriteRenderer* r = target.Get()) ChangeAlpha(*r, value);
-        },
-        to, duration);
+        &sr, [from] { return from; }, [target](float value) { ChangeAlpha(*target, value); }, to, duration);
 }
 
 }  // namespace game::RendererExtensions

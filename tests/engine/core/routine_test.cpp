@@ -1,6 +1,8 @@
-// Routines: waits in game and real time, nesting, handles, stopping with the host, failures.
+// Routines: waits in game and real time, nesting, handles, stopping with the host, failures, and
+// the free lists that their memory comes from.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -238,6 +240,93 @@ TEST_F(RoutineTest, ARoutineMayStopItselfAndStartOthers) {
     EXPECT_FALSE(s.mine.IsRunning());
     ASSERT_EQ(s.trace.frames.size(), 2u);  // the code after the stop runs up to its next wait
     EXPECT_EQ(s.trace.frames[1], -1);
+}
+
+// Blocks of this thread's lists now held by somebody.
+long long BlocksInUse() {
+    detail::RoutinePoolCounts c = detail::RoutinePoolCountsOfThisThread();
+    return c.heapBlocks - c.freeBlocks;
+}
+
+TEST_F(RoutineTest, ARoutineHoldsBlocksOfTheListsUntilItEndsAndItsLastHandleGoes) {
+    Trace t;
+    long long idle = BlocksInUse();
+    RoutineHandle handle = host->StartRoutine(Parent(&t));
+    // The parent's frame and the child's, the task and the handles' state.
+    EXPECT_GE(BlocksInUse() - idle, 4);
+    h.Step(3);
+    ASSERT_TRUE(t.done);
+    EXPECT_EQ(BlocksInUse() - idle, 1);  // the state, for the handle
+    EXPECT_FALSE(handle.IsRunning());
+    handle = {};
+    EXPECT_EQ(BlocksInUse(), idle);
+
+    // A routine stopped halfway gives back the frames of its nested routines too.
+    Trace u;
+    host->StartRoutine(Parent(&u));
+    host->StopAllRoutines();
+    h.Step();
+    EXPECT_EQ(BlocksInUse(), idle);
+}
+
+TEST_F(RoutineTest, StartingRoutinesAgainTakesNoNewBlockFromTheHeap) {
+    auto round = [&] {
+        std::vector<Trace> traces(30);
+        std::vector<RoutineHandle> handles;
+        for (Trace& t : traces) {
+            handles.push_back(host->StartRoutine(Parent(&t)));
+            host->StartRoutine(WaitThenMark(&t, 0.05f, 2));
+        }
+        h.Step(10);
+        for (const Trace& t : traces) ASSERT_TRUE(t.done);
+    };
+    round();
+    long long heap = detail::RoutinePoolCountsOfThisThread().heapBlocks;
+    for (int i = 0; i < 5; ++i) round();
+    EXPECT_EQ(detail::RoutinePoolCountsOfThisThread().heapBlocks, heap);
+}
+
+TEST(RoutinePoolTest, AFreedBlockServesTheNextRequestOfItsSizeStepAndLargeOnesGoToTheHeap) {
+    enum Served { SameBlock, OtherBlock, Heap };
+    struct Case {
+        size_t freed, asked;
+        Served served;
+    };
+    // Steps of 16 bytes up to 1024.
+    const Case cases[] = {{1, 16, SameBlock},   {17, 32, SameBlock},   {1010, 1024, SameBlock}, {16, 17, OtherBlock},
+                          {40, 24, OtherBlock}, {1024, 1025, OtherBlock}, {1025, 1025, Heap},  {4000, 4000, Heap}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.freed) + " then " + std::to_string(c.asked));
+        void* a = detail::RoutineAllocate(c.freed);
+        detail::RoutineFree(a, c.freed);
+        detail::RoutinePoolCounts before = detail::RoutinePoolCountsOfThisThread();
+        void* b = detail::RoutineAllocate(c.asked);
+        detail::RoutinePoolCounts after = detail::RoutinePoolCountsOfThisThread();
+        switch (c.served) {
+            case SameBlock: EXPECT_EQ(b, a); break;
+            case OtherBlock: EXPECT_NE(b, a); break;  // `a` waits in its own list
+            case Heap:
+                EXPECT_EQ(after.heapBlocks - before.heapBlocks, 1);
+                EXPECT_EQ(after.freeBlocks, before.freeBlocks);
+                break;
+        }
+        detail::RoutineFree(b, c.asked);
+    }
+}
+
+TEST(RoutinePoolTest, ABlockFreedOnAnotherThreadJoinsThatThreadsLists) {
+    void* block = detail::RoutineAllocate(48);
+    long long freeHere = detail::RoutinePoolCountsOfThisThread().freeBlocks;
+    bool reused = false;
+    std::thread([&] {
+        detail::RoutineFree(block, 48);
+        EXPECT_EQ(detail::RoutinePoolCountsOfThisThread().freeBlocks, 1);
+        void* again = detail::RoutineAllocate(40);
+        reused = again == block;
+        detail::RoutineFree(again, 40);
+    }).join();  // the thread's lists go with it, its blocks back to the heap
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(detail::RoutinePoolCountsOfThisThread().freeBlocks, freeHere);
 }
 
 }  // namespace
