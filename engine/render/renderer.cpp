@@ -202,6 +202,11 @@ void Renderer::WaitForPreparedSprites() {
     rasters_->WaitIdle();
 }
 
+bool Renderer::SpritesPending() const {
+    bool drawing = window_ || (drawnFrame_ >= 0 && drawnFrame_ + 1 >= runtime_.GetClock().FrameCount());
+    return rasters_->Pending(drawing);
+}
+
 DrawCounts Renderer::Counts() const {
     DrawCounts c;
     c.drawCalls = painter_->DrawCalls();

@@ -101,6 +101,9 @@ class Renderer final : public EngineSystem {
     void PrepareSprites(const SceneObject& root);
     // Until the rasters asked for so far are made (for tests and figures).
     void WaitForPreparedSprites();
+    // True while a raster asked for is being made, or, if this renderer drew the last frame, is
+    // made but not yet a texture: the next frame drawn would have work of it.
+    bool SpritesPending() const;
 
     // With false, every picture goes to SDL in its own call (the reference for batched drawing).
     void SetBatching(bool batching) { batching_ = batching; }

@@ -55,6 +55,7 @@ class RasterWorkers {
     void Queue(std::shared_ptr<RasterJob> job);
     // Until every queued job is done.
     void WaitIdle();
+    bool Idle();
 
   private:
     void Work();
@@ -108,6 +109,8 @@ class SpriteRasters {
     // Uploads the rasters that workers have finished.
     void UploadFinished(const std::shared_ptr<RenderContext>& ctx);
     void WaitIdle() { workers_.WaitIdle(); }
+    // A job is queued or running; with `uploads`, or a finished one waits for its upload.
+    bool Pending(bool uploads) { return !workers_.Idle() || (uploads && !pending_.empty()); }
     const RasterCounts& Counts() const { return counts_; }
 
   private:

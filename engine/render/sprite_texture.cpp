@@ -80,6 +80,11 @@ void RasterWorkers::WaitIdle() {
     idle_.wait(lock, [&] { return unfinished_ == 0; });
 }
 
+bool RasterWorkers::Idle() {
+    std::lock_guard lock(mutex_);
+    return unfinished_ == 0;
+}
+
 void RasterWorkers::Work() {
     for (;;) {
         std::shared_ptr<RasterJob> job;

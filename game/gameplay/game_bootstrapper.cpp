@@ -22,6 +22,7 @@ engine::Routine GameBootstrapper::Start() {
     else
         engine::log::Error("GameBootstrapper has no game panel");
     co_await engine::NextFrame();
+    co_await LevelManager::LevelPicturesReady();
     LevelManager* manager = levelManager.Get();
     if (!manager) {
         engine::log::Error("GameBootstrapper has no level manager");

@@ -20,12 +20,26 @@
 namespace game {
 
 void LevelManager::OnCreate() {
+    PrepareSelectedLevelPictures();
+}
+
+void LevelManager::PrepareSelectedLevelPictures() {
     GameData* data = GameData::Instance();
     engine::Renderer* renderer = engine::Renderer::Current();
     if (!data || !renderer) return;
     std::string path = game::LevelConfig::ResourcePath(data->SelectedChapterIndex, data->SelectedLevelIndex);
     auto config = engine::Engine::Current().GetResources().LoadResource<game::LevelConfig>(path);
     if (config && config->levelTemplate) renderer->PrepareSprites(config->levelTemplate->Root());
+}
+
+engine::WaitUntil LevelManager::LevelPicturesReady() {
+    // A machine slower than any this was measured on still shows its level after a second; the
+    // draws then make what is missing.
+    double giveUpAt = engine::Time::RealtimeExact() + 1.0;
+    return engine::WaitUntil([giveUpAt] {
+        engine::Renderer* renderer = engine::Renderer::Current();
+        return !renderer || !renderer->SpritesPending() || engine::Time::RealtimeExact() >= giveUpAt;
+    });
 }
 
 void LevelManager::LoadLevel() {
@@ -54,6 +68,8 @@ void LevelManager::Win() {
     SwitchOffPlayer();
     OnPassLevel();
     UIManager::Instance()->OpenPopup(PopupId::Win);
+    // The level that the next game scene loads is known now: its pictures are made meanwhile.
+    PrepareSelectedLevelPictures();
 }
 
 void LevelManager::Lose() {
@@ -71,6 +87,7 @@ void LevelManager::OnSkipLevel() {
         return;
     }
     OnPassLevel();
+    PrepareSelectedLevelPictures();
 }
 
 void LevelManager::OnPassLevel() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/gameplay/level_config.h"
 
@@ -18,9 +19,14 @@ class LevelManager : public SingletonComponent<LevelManager> {
   public:
     engine::Ref<Player> player;
 
-    // Has the selected level's pictures rasterised while the scene starts (see LoadLevel).
+    // Has the selected level's pictures rasterised while the scene starts (see LoadLevel), and
+    // again once a win or a skip has selected the next level.
     void OnCreate() override;
     void LoadLevel();
+    // The start routine's wait before LoadLevel: until the pictures that OnCreate asked for are
+    // rasterised and made into textures (at most a second), so that the frame that copies the
+    // level in has none of that work. The opening transition covers the scene meanwhile.
+    static engine::WaitUntil LevelPicturesReady();
     // Once the level has ended, a further Win or Lose of this scene is ignored with a warning:
     // a second end would apply the progress rules twice.
     void Win();
@@ -34,6 +40,7 @@ class LevelManager : public SingletonComponent<LevelManager> {
     bool HasEnded() const { return hasEnded; }
 
   private:
+    static void PrepareSelectedLevelPictures();
     void OnPassLevel();
     // False (with a warning) when the level has already ended; otherwise marks it ended.
     bool BeginEnd(const char* how);

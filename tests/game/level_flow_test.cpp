@@ -2,11 +2,14 @@
 // tray placement.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/core/transform.h"
 #include "engine/device/device.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
@@ -154,6 +157,59 @@ TEST_F(LevelFlowTest, ALevelTakesItsLastDirectChildNamedItemAsTheTray) {
         { "name": "item" }, { "name": "other", "children": [ { "name": "item" } ] }, { "name": "item" } ] })");
     EXPECT_EQ(level.GetComponent<game::Ingame::Level>()->itemTransform.Get(),
               level.GetTransform().GetChild(2));
+}
+
+// The game's own seventh level, whose background takes longer to rasterise at the screen's size
+// than the start routine's three frames, drawn every frame as a window would be.
+class DrawnLevelStartTest : public gameplay_test::GameplayTest {
+  protected:
+    DrawnLevelStartTest() : GameplayTest(gameplay_test::Options(false)) {
+        Record().CurrentLevelIndex = Record().SelectedLevelIndex = 6;
+        renderer.RenderFrame();  // a headless renderer keeps pictures once it has drawn
+    }
+    // Starts the game scene and plays its frames until the level is there; `before` receives the
+    // counts before the level's frame. The frame count, or -1 when it never came.
+    int PlayUntilTheLevel(DrawCounts& before) {
+        if (!h.LoadScene("Game")) return -1;
+        for (int frame = 0; frame < 300; ++frame) {
+            if (h.Find("Level_7")) return frame;
+            // Paced like a window's frames, so that the wait's limit of a second is not reached first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            before = renderer.Counts();
+            h.Step();
+            renderer.RenderFrame();
+            if (frame == 0) {
+                EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
+            }
+        }
+        return -1;
+    }
+    Renderer& renderer = *Renderer::Current();
+};
+
+TEST_F(DrawnLevelStartTest, TheLevelIsCopiedInOnceItsPicturesAreTexturesAndItsFrameMakesNone) {
+    DrawCounts before;
+    int frame = PlayUntilTheLevel(before);
+    ASSERT_GE(frame, 0);
+    EXPECT_GE(frame, 3);  // never before the start routine's third frame
+    DrawCounts level = renderer.Counts();
+    EXPECT_EQ(level.rasterUploads, before.rasterUploads);
+    EXPECT_EQ(level.rasterWaits, before.rasterWaits);
+    EXPECT_FALSE(renderer.SpritesPending());
+}
+
+TEST_F(DrawnLevelStartTest, AWinHasTheNextLevelsPicturesMadeBeforeItsSceneStarts) {
+    DrawCounts before;
+    ASSERT_GE(PlayUntilTheLevel(before), 0);
+    renderer.WaitForPreparedSprites();
+    renderer.RenderFrame();
+    int64_t uploads = renderer.Counts().rasterUploads;
+    LevelManager::Instance()->Win();
+    ASSERT_EQ(Record().SelectedLevelIndex, 7);
+    renderer.WaitForPreparedSprites();
+    renderer.RenderFrame();
+    EXPECT_GT(renderer.Counts().rasterUploads, uploads);  // level 8's, still in level 7's scene
+    EXPECT_FALSE(renderer.SpritesPending());
 }
 
 }  // namespace
