@@ -1,14 +1,15 @@
 // The stress scene: N sprites (a 64 x 64 circle drawn at half scale), each eased out-quad between
 // random points over 0.5-1.5 s and turning, on 21 sorting layers, at a fixed step of 1/60 s. It
-// prints the mean and percentiles of the frame time for each N, first of a bare SDL loop that
-// moves and draws the same sprites with one SDL call each, then of the engine (tweens, the world's
-// draw walk, the renderer), and the engine's mean over the bare one.
+// prints the mean and percentiles of the frame time for each N, of a bare SDL loop that moves and
+// draws the same sprites with one SDL call each and of the engine (tweens, the world's draw walk,
+// the renderer), and the engine's mean over the bare one.
 //
-//   stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--size WxH]
+//   stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--block B] [--size WxH]
 //
-// In a window (the default when DISPLAY is set) both draw into a window without vertical sync;
-// headless both draw with SDL's software renderer into an offscreen picture. The machine may be
-// shared: compare the ratios of one run, not absolute times.
+// In a window (the default when DISPLAY is set) both draw into a window of their own without
+// vertical sync; headless both draw with SDL's software renderer into an offscreen picture. The
+// two loops take turns, B frames each (30 unless set), so that both see the same load of a shared
+// machine; "blocks" is the median of the ratios of neighbouring blocks.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -46,6 +47,7 @@ struct Options {
     bool window = false;
     std::vector<int> counts{500, 2000, 10000};
     int frames = 600;
+    int block = 30;
     int width = 540, height = 960;
 };
 
@@ -73,90 +75,107 @@ struct BareSprite {
     int layer = 0;
 };
 
-double RunBare(const Options& o, int count) {
-    SDL_Window* window = nullptr;
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* r = nullptr;
-    if (o.window) {
-        window = SDL_CreateWindow("stress (bare SDL)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                  o.height, 0);
-        r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    } else {
-        target = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        r = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    }
-    if (!r) {
-        std::fprintf(stderr, "stress_scene: no SDL renderer: %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    // The picture at the size it is drawn, as the engine rasterises it.
-    SDL_RWops* rw = SDL_RWFromConstMem(kCircle, static_cast<int>(std::strlen(kCircle)));
-    SDL_Surface* pixels = IMG_LoadSizedSVG_RW(rw, 32, 32);
-    SDL_RWclose(rw);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(r, pixels);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(pixels);
-
-    Motion motion(o.width, o.height, 11);
-    std::vector<BareSprite> sprites(static_cast<size_t>(count));
-    for (BareSprite& s : sprites) {
-        s.layer = motion.Layer();
-        s.from = motion.Point();
-        s.to = motion.Point();
-        s.duration = motion.Duration();
-        s.spin = motion.Spin();
-    }
-    // Drawn by layer, then in the order they were made.
-    std::vector<size_t> order(sprites.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return sprites[a].layer < sprites[b].layer; });
-
+// Frame times and the main thread's processor time of one loop, in milliseconds.
+struct Times {
     std::vector<double> ms, cpu;
-    const int warmUp = 30;
-    for (int frame = 0; frame < warmUp + o.frames; ++frame) {
+    void Add(double startWall, double startCpu) {
+        ms.push_back((bench::NowSeconds() - startWall) * 1000);
+        cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
+    }
+    double MeanOfLast(size_t n) const {
+        n = std::min(n, ms.size());
+        return n ? std::accumulate(ms.end() - static_cast<ptrdiff_t>(n), ms.end(), 0.0) / static_cast<double>(n) : 0;
+    }
+};
+
+class BareLoop {
+  public:
+    BareLoop(const Options& o, int count) : o_(o), motion_(o.width, o.height, 11) {
+        if (o.window) {
+            window_ = SDL_CreateWindow("stress (bare SDL)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                       o.height, 0);
+            r_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        } else {
+            target_ = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            r_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
+        }
+        if (!r_) {
+            std::fprintf(stderr, "stress_scene: no SDL renderer: %s\n", SDL_GetError());
+            std::exit(1);
+        }
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        // The picture at the size it is drawn, as the engine rasterises it.
+        SDL_RWops* rw = SDL_RWFromConstMem(kCircle, static_cast<int>(std::strlen(kCircle)));
+        SDL_Surface* pixels = IMG_LoadSizedSVG_RW(rw, 32, 32);
+        SDL_RWclose(rw);
+        texture_ = SDL_CreateTextureFromSurface(r_, pixels);
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(pixels);
+
+        sprites_.resize(static_cast<size_t>(count));
+        for (BareSprite& s : sprites_) {
+            s.layer = motion_.Layer();
+            s.from = motion_.Point();
+            s.to = motion_.Point();
+            s.duration = motion_.Duration();
+            s.spin = motion_.Spin();
+        }
+        // Drawn by layer, then in the order they were made.
+        order_.resize(sprites_.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return sprites_[a].layer < sprites_[b].layer; });
+    }
+    ~BareLoop() {
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(r_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (target_) SDL_FreeSurface(target_);
+    }
+    BareLoop(const BareLoop&) = delete;
+    BareLoop& operator=(const BareLoop&) = delete;
+
+    void Frame(Times* times) {
         double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
-        for (BareSprite& s : sprites) {
+        for (BareSprite& s : sprites_) {
             s.elapsed += static_cast<float>(kStep);
             if (s.elapsed >= s.duration) {
                 s.from = s.to;
-                s.to = motion.Point();
+                s.to = motion_.Point();
                 s.elapsed = 0;
-                s.duration = motion.Duration();
+                s.duration = motion_.Duration();
             }
             s.angle += s.spin * static_cast<float>(kStep);
         }
-        SDL_SetRenderDrawColor(r, 30, 30, 40, 255);
-        SDL_RenderClear(r);
-        for (size_t i : order) {
-            const BareSprite& s = sprites[i];
+        SDL_SetRenderDrawColor(r_, 30, 30, 40, 255);
+        SDL_RenderClear(r_);
+        for (size_t i : order_) {
+            const BareSprite& s = sprites_[i];
             float p = s.elapsed / s.duration;
             float eased = -p * (p - 2);  // out-quad
             float x = s.from.x + (s.to.x - s.from.x) * eased, y = s.from.y + (s.to.y - s.from.y) * eased;
-            SDL_FRect dst{static_cast<float>(o.width) * 0.5f + x * kPixelsPerUnit - 16,
-                          static_cast<float>(o.height) * 0.5f - y * kPixelsPerUnit - 16, 32, 32};
-            SDL_RenderCopyExF(r, texture, nullptr, &dst, -s.angle, nullptr, SDL_FLIP_NONE);
+            SDL_FRect dst{static_cast<float>(o_.width) * 0.5f + x * kPixelsPerUnit - 16,
+                          static_cast<float>(o_.height) * 0.5f - y * kPixelsPerUnit - 16, 32, 32};
+            SDL_RenderCopyExF(r_, texture_, nullptr, &dst, -s.angle, nullptr, SDL_FLIP_NONE);
         }
-        SDL_RenderFlush(r);
-        if (window) SDL_RenderPresent(r);
-        if (frame >= warmUp) {
-            ms.push_back((bench::NowSeconds() - start) * 1000);
-            cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
-        }
+        SDL_RenderFlush(r_);
+        if (window_) SDL_RenderPresent(r_);
+        if (times) times->Add(start, startCpu);
     }
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(r);
-    if (window) SDL_DestroyWindow(window);
-    if (target) SDL_FreeSurface(target);
-    bench::FrameStats stats = bench::FrameStats::Of(ms);
-    std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count, stats.Line().c_str(),
-                bench::FrameStats::Of(cpu).mean);
-    return stats.mean;
-}
+
+  private:
+    const Options& o_;
+    Motion motion_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* r_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<BareSprite> sprites_;
+    std::vector<size_t> order_;
+};
 
 // ---- the engine ------------------------------------------------------------------------------
 
@@ -166,64 +185,107 @@ void MoveOn(engine::Transform& t, Motion& motion) {
         .OnComplete([&t, &motion] { MoveOn(t, motion); });
 }
 
-double RunEngine(const Options& o, int count) {
-    engine::testing::TempDir content;
-    content.Write("sprites/circle.svg", kCircle);
+engine::testing::HarnessOptions EngineOptions(const Options& o, const engine::testing::TempDir& content) {
     engine::testing::HarnessOptions ho;
     ho.contentDirs = {content.Path()};
     ho.openStore = false;
     ho.screenWidth = o.width;
     ho.screenHeight = o.height;
     ho.fixedStep = kStep;
-    engine::testing::Harness h(ho);
-    engine::Renderer* renderer = engine::Renderer::Current();
-    if (o.window) {
-        std::string why;
-        auto window = engine::GameWindow::Open(o.width, o.height, why);
-        if (!window || !renderer->AttachWindow(std::move(window), &why)) {
-            std::fprintf(stderr, "stress_scene: no window: %s\n", why.c_str());
-            std::exit(1);
-        }
-    }
-    engine::SceneObject* camera = engine::SceneObject::Create("Camera");
-    camera->GetTransform().SetPosition({0, 0, -10});
-    auto& cam = camera->AddComponent<engine::Camera>();
-    cam.orthographicSize = static_cast<float>(o.height) / (2 * kPixelsPerUnit);
-    cam.background = {30 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1};
+    return ho;
+}
 
-    auto circle = h.GetEngine().GetResources().Load<engine::Sprite>("sprites/circle.svg");
-    Motion motion(o.width, o.height, 11);
-    for (int i = 0; i < count; ++i) {
-        engine::SceneObject* s = engine::SceneObject::Create("s");
-        auto& sr = s->AddComponent<engine::SpriteRenderer>();
-        sr.sprite = circle;
-        sr.sortingOrder = motion.Layer();
-        engine::Transform& t = s->GetTransform();
-        t.SetPosition(motion.Point());
-        t.SetLocalScale({0.5f, 0.5f, 1});
-        MoveOn(t, motion);
-        float spin = motion.Spin();
-        engine::TweenRotation(t, {0, 0, spin > 0 ? 360.0f : -360.0f}, 360.0f / std::fabs(spin),
-                              engine::RotateMode::Euler)
-            .SetEase(engine::Ease::Linear)
-            .SetLoops(-1);
-    }
-    std::vector<double> ms, cpu;
-    const int warmUp = 30;
-    for (int frame = 0; frame < warmUp + o.frames; ++frame) {
-        double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
-        if (engine::GameWindow* w = renderer->Window()) w->HandleEvents(h.GetEngine());
-        h.GetEngine().RunFrame();  // in a window the frame is drawn and shown here
-        if (!o.window) renderer->RenderFrame();
-        if (frame >= warmUp) {
-            ms.push_back((bench::NowSeconds() - start) * 1000);
-            cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
+class EngineLoop {
+  public:
+    EngineLoop(const Options& o, int count) : o_(o), h_(EngineOptions(o, content_.dir)), motion_(o.width, o.height, 11) {
+        renderer_ = engine::Renderer::Current();
+        if (o.window) {
+            std::string why;
+            auto window = engine::GameWindow::Open(o.width, o.height, why);
+            if (!window || !renderer_->AttachWindow(std::move(window), &why)) {
+                std::fprintf(stderr, "stress_scene: no window: %s\n", why.c_str());
+                std::exit(1);
+            }
+        }
+        engine::SceneObject* camera = engine::SceneObject::Create("Camera");
+        camera->GetTransform().SetPosition({0, 0, -10});
+        auto& cam = camera->AddComponent<engine::Camera>();
+        cam.orthographicSize = static_cast<float>(o.height) / (2 * kPixelsPerUnit);
+        cam.background = {30 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1};
+
+        auto circle = h_.GetEngine().GetResources().Load<engine::Sprite>("sprites/circle.svg");
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject* s = engine::SceneObject::Create("s");
+            auto& sr = s->AddComponent<engine::SpriteRenderer>();
+            sr.sprite = circle;
+            sr.sortingOrder = motion_.Layer();
+            engine::Transform& t = s->GetTransform();
+            t.SetPosition(motion_.Point());
+            t.SetLocalScale({0.5f, 0.5f, 1});
+            MoveOn(t, motion_);
+            float spin = motion_.Spin();
+            engine::TweenRotation(t, {0, 0, spin > 0 ? 360.0f : -360.0f}, 360.0f / std::fabs(spin),
+                                  engine::RotateMode::Euler)
+                .SetEase(engine::Ease::Linear)
+                .SetLoops(-1);
         }
     }
-    bench::FrameStats stats = bench::FrameStats::Of(ms);
-    std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count, stats.Line().c_str(),
-                bench::FrameStats::Of(cpu).mean);
-    return stats.mean;
+
+    void Frame(Times* times) {
+        double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
+        if (engine::GameWindow* w = renderer_->Window()) w->HandleEvents(h_.GetEngine());
+        h_.GetEngine().RunFrame();  // in a window the frame is drawn and shown here
+        if (!o_.window) renderer_->RenderFrame();
+        if (times) times->Add(start, startCpu);
+    }
+
+  private:
+    // The picture, in a content folder of its own, made before the harness that reads it.
+    struct CircleContent {
+        engine::testing::TempDir dir;
+        CircleContent() { dir.Write("sprites/circle.svg", kCircle); }
+    };
+
+    const Options& o_;
+    CircleContent content_;
+    engine::testing::Harness h_;
+    Motion motion_;
+    engine::Renderer* renderer_ = nullptr;
+};
+
+// Both loops at once, taking turns of `block` frames (the first of each pair alternates), after
+// 30 frames each to settle.
+void Compare(const Options& o, int count) {
+    EngineLoop engineLoop(o, count);
+    BareLoop bare(o, count);
+    for (int i = 0; i < 30; ++i) {
+        bare.Frame(nullptr);
+        engineLoop.Frame(nullptr);
+    }
+    Times bareTimes, engineTimes;
+    std::vector<double> blockRatios;
+    for (int done = 0, turn = 0; done < o.frames; done += o.block, ++turn) {
+        int n = std::min(o.block, o.frames - done);
+        for (int side = 0; side < 2; ++side) {
+            bool bareNow = (side == 0) == (turn % 2 == 0);
+            for (int i = 0; i < n; ++i) {
+                if (bareNow)
+                    bare.Frame(&bareTimes);
+                else
+                    engineLoop.Frame(&engineTimes);
+            }
+        }
+        double b = bareTimes.MeanOfLast(static_cast<size_t>(n));
+        if (b > 0) blockRatios.push_back(engineTimes.MeanOfLast(static_cast<size_t>(n)) / b);
+    }
+    bench::FrameStats bs = bench::FrameStats::Of(bareTimes.ms), es = bench::FrameStats::Of(engineTimes.ms);
+    double bareCpu = bench::FrameStats::Of(bareTimes.cpu).mean, engineCpu = bench::FrameStats::Of(engineTimes.cpu).mean;
+    std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count, bs.Line().c_str(), bareCpu);
+    std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count, es.Line().c_str(), engineCpu);
+    std::sort(blockRatios.begin(), blockRatios.end());
+    double median = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
+    std::printf("  %6d sprites: engine / bare = %.2f  (blocks %.2f, main thread %.2f)\n", count,
+                bs.mean > 0 ? es.mean / bs.mean : 0.0, median, bareCpu > 0 ? engineCpu / bareCpu : 0.0);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -251,6 +313,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             const char* v = next();
             o.frames = v ? std::atoi(v) : 0;
             if (o.frames <= 0) return false;
+        } else if (a == "--block") {
+            const char* v = next();
+            o.block = v ? std::atoi(v) : 0;
+            if (o.block <= 0) return false;
         } else if (a == "--size") {
             const char* v = next();
             if (!v || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
@@ -268,7 +334,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--size WxH]\n");
+                     "usage: stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--block B] [--size WxH]\n");
         return 2;
     }
     // Both loops draw as fast as they can: a frame waits for nothing but its own drawing.
@@ -278,12 +344,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stress_scene: no video: %s\n", SDL_GetError());
         return 1;
     }
-    std::printf("stress scene, %s %dx%d, %d frames at 1/60 s per run\n", o.window ? "window" : "headless", o.width,
-                o.height, o.frames);
-    for (int count : o.counts) {
-        double bare = RunBare(o, count);
-        double engineMs = RunEngine(o, count);
-        std::printf("  %6d sprites: engine / bare = %.2f\n", count, bare > 0 ? engineMs / bare : 0.0);
-    }
+    std::printf("stress scene, %s %dx%d, %d frames of each loop at 1/60 s, in turns of %d\n",
+                o.window ? "window" : "headless", o.width, o.height, o.frames, o.block);
+    for (int count : o.counts) Compare(o, count);
     return 0;
 }

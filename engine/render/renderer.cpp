@@ -110,6 +110,18 @@ bool Renderer::EnsureTarget() {
     return true;
 }
 
+uint8_t Renderer::DrawKindOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    KindSlot& slot = kindSlots_[(reinterpret_cast<uintptr_t>(type) >> 4) % kindSlots_.size()];
+    if (slot.type != type) {
+        slot.type = type;
+        slot.kinds = (dynamic_cast<const SpriteRenderer*>(&c) ? kSprite : kNothing) |
+                     (dynamic_cast<const WorldText*>(&c) ? kText : kNothing) |
+                     (dynamic_cast<const LabelSource*>(&c) ? kLabels : kNothing);
+    }
+    return slot.kinds;
+}
+
 const std::vector<WorldDrawItem>& Renderer::WorldDrawOrder() {
     std::vector<WorldDrawItem>& items = unsorted_;
     items.clear();
@@ -117,15 +129,14 @@ const std::vector<WorldDrawItem>& Renderer::WorldDrawOrder() {
         if (!o.ActiveInHierarchy()) return true;
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;
-            // The exact types first: a type comparison costs less than a cast.
-            const std::type_info& type = typeid(*c);
-            SpriteRenderer* sr = type == typeid(SpriteRenderer) ? static_cast<SpriteRenderer*>(c.get()) : nullptr;
-            WorldText* wt = !sr && type == typeid(WorldText) ? static_cast<WorldText*>(c.get()) : nullptr;
-            if (!sr && !wt && !(sr = dynamic_cast<SpriteRenderer*>(c.get()))) wt = dynamic_cast<WorldText*>(c.get());
-            if (sr && sr->sprite)
-                items.push_back({sr->sortingOrder, false, sr});
-            else if (wt && !wt->text.empty())
-                items.push_back({wt->sortingOrder, true, wt});
+            uint8_t kinds = DrawKindOf(*c);
+            if (kinds & kSprite) {
+                auto* sr = static_cast<SpriteRenderer*>(c.get());
+                if (sr->sprite) items.push_back({sr->sortingOrder, false, sr});
+            } else if (kinds & kText) {
+                auto* wt = static_cast<WorldText*>(c.get());
+                if (!wt->text.empty()) items.push_back({wt->sortingOrder, true, wt});
+            }
         }
         return true;
     });
@@ -252,9 +263,11 @@ void Renderer::RenderFrame() {
     labels_.Clear();
     world.ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return true;
-        for (const auto& c : o.Components())
-            if (auto* source = dynamic_cast<LabelSource*>(c.get()); source && c->Enabled())
-                Guard("OnDrawLabels", [&] { source->OnDrawLabels(labels_); });
+        for (const auto& c : o.Components()) {
+            if (!(DrawKindOf(*c) & kLabels) || !c->Enabled()) continue;
+            auto* source = dynamic_cast<LabelSource*>(c.get());
+            Guard("OnDrawLabels", [&] { source->OnDrawLabels(labels_); });
+        }
         return true;
     });
     std::vector<const Label*>& order = labelOrder_;

@@ -9,9 +9,12 @@
 // screenshot shows what a player would see; it draws when a frame is asked for (a screenshot, a
 // pixel read, RenderFrame) rather than every frame, since nobody looks in between.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -114,6 +117,16 @@ class Renderer final : public EngineSystem {
     void Draw() override;
 
   private:
+    // What drawing makes of a component, by its type: found with casts once per type rather than
+    // for every component every frame (most are none of these, and a cast that fails walks the
+    // type's whole hierarchy).
+    enum DrawKind : uint8_t { kNothing = 0, kSprite = 1, kText = 2, kLabels = 4 };
+    uint8_t DrawKindOf(const Component& c);
+    struct KindSlot {
+        const std::type_info* type = nullptr;
+        uint8_t kinds = kNothing;
+    };
+
     bool EnsureTarget();
     void ReleaseTarget();
 
@@ -134,6 +147,7 @@ class Renderer final : public EngineSystem {
     LabelList labels_;
     std::vector<const Label*> labelOrder_;
     std::vector<std::shared_ptr<void>> labelCaches_;
+    std::array<KindSlot, 64> kindSlots_{};  // by the type's address: a clash only means another cast
 };
 
 }  // namespace engine

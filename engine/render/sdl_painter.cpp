@@ -90,7 +90,8 @@ void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affin
         return;
     }
     SDL_Point size{};
-    float shownWidth = std::fabs(rect.width) / std::max(uv.width, 1e-4f) * std::hypot(m.a, m.b);
+    // The length of the transformed x axis (hypot's care for overflow is not needed at screen sizes).
+    float shownWidth = std::fabs(rect.width) / std::max(uv.width, 1e-4f) * std::sqrt(m.a * m.a + m.b * m.b);
     if (SDL_Texture* t = rasters_.Texture(*sprite, ctx_, shownWidth, mayWait_, size))
         DrawTexture(t, size, rect, m, color, uv, flipX, flipY);
 }

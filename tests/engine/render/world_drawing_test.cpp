@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/resources.h"
@@ -134,6 +135,46 @@ TEST(WorldDrawing, SortingOrderFirstThenHierarchyOrder) {
     f.h.Find("A")->GetComponent<engine::SpriteRenderer>()->SetSortingOrder(0);
     f.h.Step();
     EXPECT_TRUE(Near(f.At({0.25f, 0.3f}), kGreen));
+}
+
+// Components that draw nothing, of many types: more than the renderer keeps answers for by type.
+template <int N>
+struct Plain : engine::Component {};
+template <int... N>
+void AddPlainComponents(engine::SceneObject& o, std::integer_sequence<int, N...>) {
+    (o.AddComponent<Plain<N>>(), ...);
+}
+struct TintedRenderer : engine::SpriteRenderer {};
+struct Counted : engine::Component, engine::LabelSource {
+    int asked = 0;
+    void OnDrawLabels(engine::LabelList&) override { ++asked; }
+};
+
+TEST(WorldDrawing, ComponentsDrawAsWhatTheyAreWhateverTheirTypeAndTheOthersNever) {
+    WorldFixture f;
+    for (const char* name : {"A", "B", "C"}) {
+        engine::SceneObject* o = f.Sprite(name, "sprites/red.svg", {0, 0}, 1);
+        AddPlainComponents(*o, std::make_integer_sequence<int, 80>());
+    }
+    engine::SceneObject* tinted = engine::SceneObject::Create("Tinted");
+    AddPlainComponents(*tinted, std::make_integer_sequence<int, 80>());
+    auto& sr = tinted->AddComponent<TintedRenderer>();
+    sr.sprite = f.h.GetEngine().GetResources().Load<engine::Sprite>("sprites/green.svg");
+    sr.SetSortingOrder(2);
+    auto& labels = f.h.Spawn(R"({"name": "Labels"})")->AddComponent<Counted>();
+    f.h.Step();
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<std::string> order;
+        for (const auto& item : engine::Renderer::Current()->WorldDrawOrder())
+            order.push_back(item.component->Name());
+        EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "Tinted"}));
+    }
+    EXPECT_TRUE(Near(f.At({0, 0}), kGreen));  // the subclass, drawn over the others
+    EXPECT_EQ(labels.asked, 1);
+    labels.SetEnabled(false);
+    f.h.Step();
+    engine::Renderer::Current()->RenderFrame();
+    EXPECT_EQ(labels.asked, 1);
 }
 
 TEST(WorldDrawing, RotationScaleFlipAndPivot) {
