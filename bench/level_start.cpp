@@ -72,6 +72,11 @@ RunTimes PlayLevel(const Options& o, int level) {
                 std::exit(1);
             }
             e.UseWallClock();
+            static bool told = false;
+            SDL_RendererInfo info{};
+            if (!told && SDL_GetRendererInfo(SDL_GetRenderer(renderer->Window()->Sdl()), &info) == 0)
+                std::printf("  drawn with the %s renderer\n", info.name);
+            told = true;
         }
         int index = level - 1;
         e.Prefs().Set("GameData", "{\"CurrentLevelIndex\":" + std::to_string(index) +

@@ -344,8 +344,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stress_scene: no video: %s\n", SDL_GetError());
         return 1;
     }
-    std::printf("stress scene, %s %dx%d, %d frames of each loop at 1/60 s, in turns of %d\n",
-                o.window ? "window" : "headless", o.width, o.height, o.frames, o.block);
+    // Both loops draw with the same renderer: SDL_RENDER_DRIVER, else SDL's first (its accelerated
+    // one), which the engine would pass over for its software renderer on a machine without a
+    // graphics device.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_RendererInfo first{};
+    if (o.window && (!driver || !*driver) && SDL_GetRenderDriverInfo(0, &first) == 0) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, first.name);
+        driver = first.name;
+    }
+    std::printf("stress scene, %s %dx%d (%s), %d frames of each loop at 1/60 s, in turns of %d\n",
+                o.window ? "window" : "headless", o.width, o.height, o.window ? driver : "software", o.frames,
+                o.block);
     for (int count : o.counts) Compare(o, count);
     return 0;
 }

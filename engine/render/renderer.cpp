@@ -53,6 +53,19 @@ void Renderer::ReleaseTarget() {
     drawnFrame_ = -1;
 }
 
+// Whether OpenGL here can only be a software rasteriser: no graphics device offers rendering to
+// this user (Linux lists one as /dev/dri/renderD*). Elsewhere the platform's choice stands.
+static bool OnlySoftwareOpenGl() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* error) {
     ReleaseTarget();
     window_.reset();
@@ -60,8 +73,14 @@ bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* err
     // window's own pixels; SDL would otherwise show those through an OpenGL texture and load the
     // OpenGL driver after all, which alone takes about 80 MB with a software OpenGL.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    SDL_Renderer* r =
-        SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Without a graphics device an OpenGL renderer rasterises on the processor too, through a
+    // compiler of its own that takes some 80 MB once loaded; SDL's own software renderer draws
+    // this game's frames as fast and steadier. SDL_RENDER_DRIVER still chooses.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool software = (!chosen || !*chosen) && OnlySoftwareOpenGl();
+    SDL_Renderer* r = software ? nullptr
+                               : SDL_CreateRenderer(window->Sdl(), -1,
+                                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window->Sdl(), -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         if (error) *error = SDL_GetError();
@@ -78,8 +97,8 @@ bool Renderer::AttachWindow(std::unique_ptr<GameWindow> window, std::string* err
     // The window shows a phone screen at its size; the desktop monitor's own density does not
     // describe that phone, so the device's density follows the window's width.
     runtime_.Get<Device>().SetScreenSize(w, h);
-    log::Info(std::string("Drawing with the ") + info.name + " renderer" +
-              (vsync_ ? " (vertical sync)" : ""));
+    log::Info(std::string("Drawing with the ") + info.name + " renderer" + (vsync_ ? " (vertical sync)" : "") +
+              (software ? ": no graphics device for OpenGL" : ""));
     return true;
 }
 
