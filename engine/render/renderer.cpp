@@ -35,13 +35,6 @@ Renderer::Renderer(Runtime& runtime)
       painter_(std::make_unique<SdlPainter>(*fonts_, *rasters_)) {
     // Smooth scaling of pictures drawn at another size than their pixels.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-#if defined(__GLIBC__)
-    // Pictures (rasters, frames, screenshots) take megabytes each and come and go. The C library
-    // maps so large a block on its own and returns it when freed, but after the first such block
-    // is freed it raises that threshold and keeps later ones in its heaps, which do not shrink:
-    // a fixed threshold gives them back (11 MB less resident in a headless run with screenshots).
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
 }
 
 Renderer::~Renderer() {
@@ -124,9 +117,8 @@ bool Renderer::EnsureTarget() {
         return true;
     ReleaseTarget();
     if (d.ScreenWidth() <= 0 || d.ScreenHeight() <= 0) return false;
-    // In the PNG writer's byte order (R, G, B, A): a screenshot writes this picture as it is.
     offscreen_ =
-        SDL_CreateRGBSurfaceWithFormat(0, d.ScreenWidth(), d.ScreenHeight(), 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormat(0, d.ScreenWidth(), d.ScreenHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = offscreen_ ? SDL_CreateSoftwareRenderer(offscreen_) : nullptr;
     if (!r) {
         log::Error(std::string("Nothing can be drawn: the offscreen picture cannot be made (") +
@@ -244,6 +236,19 @@ void Renderer::WaitForPreparedSprites() {
     rasters_->WaitIdle();
 }
 
+void Renderer::ReleaseFreedPictures() {
+#if defined(__GLIBC__)
+    // A raster's pixels (megabytes, made on a worker) are freed once they are a texture. The C
+    // library keeps freed blocks of that size in its heaps, which do not shrink by themselves, so
+    // after frames that made textures the free memory goes back to the system. Not every frame:
+    // the blocks that drawing itself takes and frees each frame would be mapped anew each time.
+    int64_t uploads = rasters_->Counts().uploads;
+    if (uploads == releasedAtUploads_) return;
+    releasedAtUploads_ = uploads;
+    malloc_trim(0);
+#endif
+}
+
 bool Renderer::SpritesPending() const {
     bool drawing = window_ || (drawnFrame_ >= 0 && drawnFrame_ + 1 >= runtime_.GetClock().FrameCount());
     return rasters_->Pending(drawing);
@@ -284,6 +289,7 @@ void Renderer::RenderFrame() {
     SDL_SetRenderDrawColor(r, view.background.R8(), view.background.G8(), view.background.B8(), 255);
     SDL_RenderClear(r);
     rasters_->UploadFinished(ctx_);
+    ReleaseFreedPictures();
     // A window shows frame after frame: a sprite at a new size is shown from another of its
     // rasters until the new one is made. A headless frame is one somebody asked for: exact.
     SdlPainter& painter = *painter_;
@@ -349,20 +355,33 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
         return false;
     };
     if (!ctx_) return fail("nothing is drawn");
-    // A window's frame is read back in the PNG writer's own byte order (R, G, B, A), so that it
-    // writes that copy as it is; a headless frame is such a picture already and is written itself.
-    SurfacePtr copy;
-    SDL_Surface* shot = offscreen_;
-    if (window_) {
-        copy.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
-        if (!copy) return fail(SDL_GetError());
-        if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch) != 0)
+    // The PNG writer takes pixels in its own byte order (R, G, B, A) as they are and converts any
+    // other into a copy of the frame's size. A window's frame is read back so; a headless frame
+    // (A, R, G, B words, which SDL's software renderer blends fastest) has red and blue swapped
+    // where it lies, and back after, rather than copied.
+    const bool inPlace = !window_ && offscreen_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                         SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    auto swapRedAndBlue = [&] {
+        for (int y = 0; y < height_; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(offscreen_->pixels) + y * offscreen_->pitch);
+            for (int x = 0; x < width_; ++x)
+                row[x] = (row[x] & 0xFF00FF00u) | ((row[x] >> 16) & 0xFFu) | ((row[x] & 0xFFu) << 16);
+        }
+    };
+    SurfacePtr shot;
+    if (inPlace) {
+        shot.reset(SDL_CreateRGBSurfaceWithFormatFrom(offscreen_->pixels, width_, height_, 32, offscreen_->pitch,
+                                                      SDL_PIXELFORMAT_RGBA32));
+    } else {
+        shot.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
+        if (shot &&
+            SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0)
             return fail(SDL_GetError());
-        shot = copy.get();
     }
-    // The frame is opaque; a window's read-back may leave alpha unset, and a picture drawn without
-    // blending may have written its own.
-    SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
+    if (!shot) return fail(SDL_GetError());
+    if (inPlace) swapRedAndBlue();
+    // The frame is opaque; a window's read-back may leave alpha unset.
+    SDL_SetSurfaceBlendMode(shot.get(), SDL_BLENDMODE_NONE);
     const Uint32 opaque = shot->format->Amask;
     for (int y = 0; y < shot->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
@@ -370,8 +389,10 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (IMG_SavePNG(shot, file.string().c_str()) != 0) return fail(IMG_GetError());
-    return true;
+    bool saved = IMG_SavePNG(shot.get(), file.string().c_str()) == 0;
+    std::string why = saved ? "" : IMG_GetError();
+    if (inPlace) swapRedAndBlue();
+    return saved ? true : fail(why);
 }
 
 bool WriteScreenshot(Runtime& runtime, const std::filesystem::path& file) {

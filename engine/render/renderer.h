@@ -127,6 +127,7 @@ class Renderer final : public EngineSystem {
         uint8_t kinds = kNothing;
     };
 
+    void ReleaseFreedPictures();
     bool EnsureTarget();
     void ReleaseTarget();
 
@@ -140,6 +141,7 @@ class Renderer final : public EngineSystem {
     bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int64_t drawnFrame_ = -1;
+    int64_t releasedAtUploads_ = 0;
     bool batching_ = true;
     std::vector<DrawLayer*> layers_;  // reused by every frame
     std::vector<WorldDrawItem> drawOrder_, unsorted_;

@@ -320,6 +320,7 @@ TEST(WorldDrawing, AScreenshotIsAPngOfWhatIsShown) {
     EXPECT_TRUE(Near(pixels.ColorAt(462, 768), kRed));
     EXPECT_TRUE(Near(pixels.ColorAt(100, 100), kGrey));
     EXPECT_EQ(pixels.AlphaAt(100, 100), 255);
+    EXPECT_TRUE(Near(f.At({2, 3}), kRed));  // the frame itself is as it was drawn
     // A folder that cannot be written is a message, not a crash.
     EXPECT_FALSE(engine::Renderer::Current()->SaveScreenshot("/proc/no/such/dir/x.png", &error));
     EXPECT_FALSE(error.empty());
