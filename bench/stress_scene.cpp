@@ -353,6 +353,9 @@ int main(int argc, char** argv) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, first.name);
         driver = first.name;
     }
+    // SDL stops batching its calls when a renderer is named, unless told to go on: the bare loop's
+    // calls are batched as they would be by default.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     std::printf("stress scene, %s %dx%d (%s), %d frames of each loop at 1/60 s, in turns of %d\n",
                 o.window ? "window" : "headless", o.width, o.height, o.window ? driver : "software", o.frames,
                 o.block);

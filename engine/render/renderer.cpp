@@ -35,6 +35,9 @@ Renderer::Renderer(Runtime& runtime)
       painter_(std::make_unique<SdlPainter>(*fonts_, *rasters_)) {
     // Smooth scaling of pictures drawn at another size than their pixels.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL stops batching its calls when SDL_RENDER_DRIVER names a renderer (in case the program
+    // draws into its context itself); this one never does.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_BATCHING, "1", SDL_HINT_DEFAULT);
 }
 
 Renderer::~Renderer() {
