@@ -3,7 +3,10 @@
 // and times every frame from the scene's start until a second after the level was copied in.
 // It prints, per level, the time of the level's first frame and the longest frame of the rest.
 //
-//   level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced] [--trace]
+//   level_start [--window | --headless] [--runs R] [--chapter C] [--levels FIRST-LAST] [--unpaced] [--trace]
+//
+// Without --chapter and --levels it plays every level that the game's content holds, chapter by
+// chapter; --levels alone counts in the first chapter.
 //
 // In a window (the default when DISPLAY is set) a frame is the engine's frame, drawn and shown;
 // headless every frame is drawn offscreen too, as if each were asked for. The machine may be
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +40,27 @@ struct Options {
     bool paced = true;
     bool trace = false;  // every frame's time
     int runs = 5;
-    int first = 1, last = 10;
+    int chapter = 0;            // 0: every chapter
+    int first = 0, last = 0;    // 0: every level of the chapter
 };
+
+struct LevelId {
+    int chapter = 1, level = 1;  // counted from 1
+};
+
+// The levels to play: those of the content's chapter folders that the options name.
+std::vector<LevelId> Levels(const Options& o) {
+    std::vector<LevelId> out;
+    const std::filesystem::path resources = std::filesystem::path(TRINKIT_SOURCE_CONTENT) / "resources";
+    for (int c = 1;; ++c) {
+        std::filesystem::path folder = resources / ("Chapter " + std::to_string(c));
+        if (!std::filesystem::is_directory(folder)) break;
+        if (o.chapter ? c != o.chapter : (o.first && c != 1)) continue;
+        for (int l = 1; std::filesystem::exists(folder / ("Level_" + std::to_string(l) + ".json")); ++l)
+            if (!o.first || (l >= o.first && l <= o.last)) out.push_back({c, l});
+    }
+    return out;
+}
 
 struct RunTimes {
     double levelFrame = 0;  // ms of the frame that copied the level in
@@ -45,7 +68,7 @@ struct RunTimes {
     bool appeared = false;
 };
 
-RunTimes PlayLevel(const Options& o, int level) {
+RunTimes PlayLevel(const Options& o, LevelId level) {
     engine::testing::TempDir data;
     engine::EngineSettings s;
     s.dataDir = data.Path();
@@ -78,9 +101,9 @@ RunTimes PlayLevel(const Options& o, int level) {
                 std::printf("  drawn with the %s renderer\n", info.name);
             told = true;
         }
-        int index = level - 1;
-        e.Prefs().Set("GameData", "{\"CurrentLevelIndex\":" + std::to_string(index) +
-                                      ",\"SelectedLevelIndex\":" + std::to_string(index) + "}");
+        std::string chapter = std::to_string(level.chapter - 1), index = std::to_string(level.level - 1);
+        e.Prefs().Set("GameData", "{\"CurrentChapterIndex\":" + chapter + ",\"SelectedChapterIndex\":" + chapter +
+                                      ",\"CurrentLevelIndex\":" + index + ",\"SelectedLevelIndex\":" + index + "}");
         e.GetWorld().AddScene("Load");  // a shipped app makes its core in the loading scene
         game::BeforeFirstScene({false, "Game"});
         // A headless run that draws its frames has drawn one before the level's scene starts (a
@@ -140,6 +163,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--runs" && i + 1 < argc) {
             o.runs = std::atoi(argv[++i]);
             if (o.runs <= 0) return false;
+        } else if (a == "--chapter" && i + 1 < argc) {
+            o.chapter = std::atoi(argv[++i]);
+            if (o.chapter <= 0) return false;
         } else if (a == "--levels" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &o.first, &o.last) != 2 || o.first < 1 || o.last < o.first)
                 return false;
@@ -155,7 +181,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: level_start [--window | --headless] [--runs R] [--levels FIRST-LAST] [--unpaced] [--trace]\n");
+        std::fprintf(stderr, "usage: level_start [--window | --headless] [--runs R] [--chapter C] [--levels FIRST-LAST] [--unpaced] [--trace]\n");
         return 2;
     }
     // A frame is timed without the wait for the display's refresh: the loop paces itself.
@@ -164,13 +190,18 @@ int main(int argc, char** argv) {
     std::printf("level start, %s, %s, %d runs a level (ms: median and worst of the runs)\n",
                 o.window ? "window 540x960" : "headless 1080x1920, every frame drawn",
                 o.paced ? "60 frames a second" : "unpaced", o.runs);
+    std::vector<LevelId> levels = Levels(o);
+    if (levels.empty()) {
+        std::fprintf(stderr, "level_start: the content holds no such level\n");
+        return 1;
+    }
     std::vector<double> all;
-    for (int level = o.first; level <= o.last; ++level) {
+    for (LevelId level : levels) {
         std::vector<double> first, other;
         for (int r = 0; r < o.runs; ++r) {
             RunTimes t = PlayLevel(o, level);
             if (!t.appeared) {
-                std::fprintf(stderr, "level_start: level %d did not appear\n", level);
+                std::fprintf(stderr, "level_start: level %d-%d did not appear\n", level.chapter, level.level);
                 return 1;
             }
             first.push_back(t.levelFrame);
@@ -179,8 +210,9 @@ int main(int argc, char** argv) {
         std::sort(first.begin(), first.end());
         std::sort(other.begin(), other.end());
         all.insert(all.end(), first.begin(), first.end());
-        std::printf("  level %2d: level's frame %6.1f (worst %6.1f)   longest other frame %6.1f (worst %6.1f)\n",
-                    level, first[first.size() / 2], first.back(), other[other.size() / 2], other.back());
+        std::printf("  level %d-%-2d: level's frame %6.1f (worst %6.1f)   longest other frame %6.1f (worst %6.1f)\n",
+                    level.chapter, level.level, first[first.size() / 2], first.back(), other[other.size() / 2],
+                    other.back());
     }
     std::sort(all.begin(), all.end());
     std::printf("  every level: level's frame median %.1f, worst %.1f ms\n", all[all.size() / 2], all.back());
