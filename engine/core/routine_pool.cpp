@@ -2,7 +2,16 @@
 
 #include <array>
 
+// g++ says __SANITIZE_ADDRESS__ under the address sanitizer, clang says it through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TRINKIT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRINKIT_ASAN 1
+#endif
+#endif
+
+#if defined(TRINKIT_ASAN)
 #include <sanitizer/asan_interface.h>
 // A block in a free list is poisoned: a routine frame used after its routine ended is still
 // reported by the address sanitizer, as it would be without the lists.
@@ -40,7 +49,7 @@ FreeLists::~FreeLists() {
         while (FreeBlock* b = heads[i]) {
             TRINKIT_UNPOISON(b, (i + 1) * kStep);
             heads[i] = b->next;
-            ::operator delete(b, (i + 1) * kStep);
+            ::operator delete(b);
         }
     }
     t_listsGone = true;
@@ -72,11 +81,11 @@ void RoutineFree(void* block, std::size_t size) noexcept {
     if (!block) return;
     std::size_t step = StepOf(size);
     if (step >= kSteps) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     if (t_listsGone) {
-        ::operator delete(block, (step + 1) * kStep);
+        ::operator delete(block);
         return;
     }
     FreeLists& lists = t_lists;
