@@ -41,6 +41,7 @@ float Now() { return static_cast<float>(C().Now()); }
 float UnscaledNow() { return static_cast<float>(C().UnscaledNow()); }
 float Realtime() { return static_cast<float>(C().Realtime()); }
 double RealtimeExact() { return C().Realtime(); }
+bool IsFixedStep() { return C().GetMode() == Clock::Mode::FixedStep; }
 float Scale() { return static_cast<float>(C().Scale()); }
 void SetScale(float scale) { C().SetScale(scale); }
 int64_t FrameCount() { return C().FrameCount(); }

@@ -51,6 +51,8 @@ float Now();          // scaled game time since start
 float UnscaledNow();
 float Realtime();     // real seconds since the app started
 double RealtimeExact();
+// True when frames are not tied to the wall clock (headless runs, tests): each frame is one step.
+bool IsFixedStep();
 float Scale();
 void SetScale(float scale);
 int64_t FrameCount();

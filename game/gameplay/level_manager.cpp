@@ -38,6 +38,10 @@ engine::WaitUntil LevelManager::LevelPicturesReady() {
     double giveUpAt = engine::Time::RealtimeExact() + 1.0;
     return engine::WaitUntil([giveUpAt] {
         engine::Renderer* renderer = engine::Renderer::Current();
+        // On a fixed step a frame takes no wall time: waiting frame by frame for the workers would
+        // hold the level back for as many frames as they happen to take, another number each run
+        // (and a script's taps would miss it). The frame waits for them instead.
+        if (renderer && engine::Time::IsFixedStep()) renderer->WaitForPreparedSprites();
         return !renderer || !renderer->SpritesPending() || engine::Time::RealtimeExact() >= giveUpAt;
     });
 }
