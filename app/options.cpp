@@ -1,10 +1,9 @@
 #include "app/options.h"
 
-#include <cstdlib>
-
 #include "app/level_name.h"
 #include "app/script.h"
 #include "app/subcommands.h"
+#include "engine/platform/data_folder.h"
 
 namespace app {
 
@@ -50,12 +49,7 @@ std::string Usage() {
     return text;
 }
 
-std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "trinkit";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "trinkit";
-    return std::filesystem::path(".trinkit");
-}
+std::filesystem::path DefaultDataDir() { return engine::platform::DefaultDataFolder("trinkit"); }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;

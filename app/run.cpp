@@ -7,12 +7,12 @@
 #include "app/frame_stats.h"
 #include "app/record_field.h"
 #include "app/script.h"
-#include "app/stop_signals.h"
 #include "app/window_loop.h"
 #include "engine/audio/audio.h"
-#include "engine/content/files.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/platform/file_lock.h"
+#include "engine/platform/stop_signals.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/runtime/engine.h"
@@ -43,7 +43,7 @@ public:
 
     bool RunFrame() {
         if (ended_) return false;
-        if (StopRequested() || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
+        if (engine::platform::StopRequested() || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
             ended_ = true;
             return false;
         }
@@ -133,7 +133,7 @@ static bool PrepareDataDir(fs::path& dir) {
 
 int RunGame(const Options& options) {
     // From the start: a signal that comes while the game loads still ends the run normally.
-    CatchStopSignals();
+    engine::platform::CatchStopSignals();
     // A player's terminal shows what went wrong; the log file has every line.
     engine::log::SetStderrLevel(options.dev || options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     fs::path dataDir = options.dataDir;

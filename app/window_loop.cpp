@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/stop_signals.h"
+#include "engine/platform/stop_signals.h"
 #include "engine/render/window.h"
 #include "engine/runtime/engine.h"
 
@@ -29,7 +29,7 @@ void WindowLoop::Pace() {
 
 bool WindowLoop::RunFrame() {
     if (ended_) return false;
-    if (!window_.HandleEvents(engine_) || StopRequested() || engine_.QuitRequested() ||
+    if (!window_.HandleEvents(engine_) || engine::platform::StopRequested() || engine_.QuitRequested() ||
         (limit_ && frames_ >= *limit_)) {
         ended_ = true;
         return false;

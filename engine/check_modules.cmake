@@ -2,10 +2,14 @@
 # includes only its own module and the modules that it uses (directly or through them), names
 # engine headers as "engine/<module>/<file>", includes another module's private headers never, and
 # nothing of the game, the app or the tests. Other quoted includes (generated files) pass.
-# Each include that breaks this is named with its file; any one fails the check.
+# Only a SYSTEM module (the platform edge) includes the operating system's headers: the other
+# modules, the game (game/) and the app (app/) include none, so that they build for a phone or a
+# browser as they are. Each include that breaks this is named with its file; any one fails the
+# check.
 #
 #   cmake -P engine/check_modules.cmake    (engine/CMakeLists.txt also includes it when configuring)
-#   cmake -DENGINE_DIR=<folder> -P ...      (another tree laid out the same way: the check's own test)
+#   cmake -DENGINE_DIR=<folder> -P ...      (another tree laid out the same way, with game/ and app/
+#                                            beside it when it has them: the check's own test)
 
 cmake_policy(VERSION 3.25)
 set(_engine_dir "${CMAKE_CURRENT_LIST_DIR}")
@@ -15,10 +19,22 @@ endif()
 set(_engine_modules "")
 # The project's folders beside the engine, which build on it.
 set(_outside game app tests bench tools fuzz)
+# Those of them that ship with the game, and so include no operating system's header either.
+set(_portable game app)
 set(_engine_problems "")
 
+# The operating systems' own headers (POSIX, Linux, Android, the web's, Windows, Apple's), and
+# <csignal>: signals are a desktop's way of ending a run. The C and C++ standard headers and the
+# libraries' (SDL, SQLite, ...) are not among them.
+set(_system_header_pattern
+    "^(sys|net|netinet|arpa|linux|asm|bits|android|emscripten|mach|mach-o|CoreFoundation)/"
+    "^(unistd|fcntl|malloc|alloca|ifaddrs|netdb|dlfcn|pthread|semaphore|sched|signal|poll|termios|pwd|grp|dirent|syslog|spawn|execinfo|link|elf|features|endian|utime|ucontext|jni|windows|winsock2|ws2tcpip|io|direct|process)\\.h$"
+    "^csignal$")
+string(REPLACE ";" "|" _system_header_pattern "${_system_header_pattern}")
+set(_system_fault "an operating system's header, which only a SYSTEM module includes")
+
 macro(engine_module name)
-  cmake_parse_arguments(_m "ON_TOP" "" "USES;PRIVATE" ${ARGN})
+  cmake_parse_arguments(_m "ON_TOP;SYSTEM" "" "USES;PRIVATE" ${ARGN})
   if(_m_UNPARSED_ARGUMENTS)
     list(APPEND _engine_problems "engine/modules.cmake: ${name}: unknown words ${_m_UNPARSED_ARGUMENTS}")
   endif()
@@ -38,20 +54,25 @@ macro(engine_module name)
   set(_engine_reach_${name} ${_reach})
   set(_engine_uses_${name} ${_m_USES})
   set(_engine_private_${name} ${_m_PRIVATE})
+  set(_engine_system_${name} ${_m_SYSTEM})
   list(APPEND _engine_modules ${name})
 endmacro()
 
 include("${_engine_dir}/modules.cmake")
 
-# "engine/<file>:<line>" of an include line of a file (looked up only for the lines at fault).
+# "<folder>/<file>:<line>" of an include line of a file (looked up only for the lines at fault).
 function(_engine_place file line out)
-  file(READ "${_engine_dir}/${file}" text)
+  _place_in(engine "${_engine_dir}" "${file}" "${line}" place)
+  set(${out} "${place}" PARENT_SCOPE)
+endfunction()
+function(_place_in name dir file line out)
+  file(READ "${dir}/${file}" text)
   string(FIND "${text}" "${line}" at)
   string(SUBSTRING "${text}" 0 ${at} before)
   string(REGEX MATCHALL "\n" breaks "${before}")
   list(LENGTH breaks n)
   math(EXPR n "${n} + 1")
-  set(${out} "engine/${file}:${n}" PARENT_SCOPE)
+  set(${out} "${name}/${file}:${n}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE _engine_files RELATIVE "${_engine_dir}" "${_engine_dir}/*.h" "${_engine_dir}/*.hpp"
@@ -70,8 +91,15 @@ foreach(_file IN LISTS _engine_files)
     set(_quote "${CMAKE_MATCH_1}")
     set(_header "${CMAKE_MATCH_2}")
     set(_fault "")
+    if(_header MATCHES "${_system_header_pattern}")
+      if(NOT _engine_system_${_module})
+        _engine_place("${_file}" "${_line}" _place)
+        list(APPEND _engine_problems "${_place}: includes <${_header}>: ${_system_fault}")
+      endif()
+      continue()
+    endif()
     if(_quote STREQUAL "<" AND NOT _header MATCHES "^engine/")
-      continue()  # a system or library header
+      continue()  # a standard or library header
     endif()
     get_filename_component(_dir "${_engine_dir}/${_file}" DIRECTORY)
     string(REGEX MATCH "^[^/]+" _top "${_header}")
@@ -109,8 +137,29 @@ foreach(_file IN LISTS _engine_files)
   endforeach()
 endforeach()
 
+# The game and the app include no operating system's header.
+foreach(_folder IN LISTS _portable)
+  set(_dir "${_engine_dir}/../${_folder}")
+  if(NOT IS_DIRECTORY "${_dir}")
+    continue()
+  endif()
+  file(GLOB_RECURSE _files RELATIVE "${_dir}" "${_dir}/*.h" "${_dir}/*.hpp" "${_dir}/*.cpp" "${_dir}/*.cc")
+  list(SORT _files)
+  foreach(_file IN LISTS _files)
+    file(STRINGS "${_dir}/${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(_line IN LISTS _includes)
+      string(REGEX MATCH "include[ \t]*[\"<]([^\">]*)" _ "${_line}")
+      set(_header "${CMAKE_MATCH_1}")
+      if(_header MATCHES "${_system_header_pattern}")
+        _place_in("${_folder}" "${_dir}" "${_file}" "${_line}" _place)
+        list(APPEND _engine_problems "${_place}: includes <${_header}>: ${_system_fault}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(_engine_problems)
   list(LENGTH _engine_problems _count)
   string(REPLACE ";" "\n  " _text "${_engine_problems}")
-  message(FATAL_ERROR "The engine's includes break ${_count} module arrow(s) (engine/modules.cmake):\n  ${_text}")
+  message(FATAL_ERROR "The includes break ${_count} rule(s) of the engine's modules (engine/modules.cmake):\n  ${_text}")
 endif()

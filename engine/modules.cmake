@@ -4,12 +4,17 @@
 # holds every include below engine/ to this table, when the build is configured and as the test
 # engine_module_arrows.
 #
-#   engine_module(NAME [USES MODULE...] [ON_TOP] [PRIVATE HEADER...])
+#   engine_module(NAME [USES MODULE...] [ON_TOP] [SYSTEM] [PRIVATE HEADER...])
 #
-# ON_TOP: the module may include every module listed above it. PRIVATE: headers that only the
-# module's own files include.
+# ON_TOP: the module may include every module listed above it. SYSTEM: the module may include the
+# operating system's headers, which no other module, nor the game or the app, includes. PRIVATE:
+# headers that only the module's own files include.
 
-engine_module(core      PRIVATE routine_scheduler.h)
+# The operating system's edge below everything: its headers declare what the engine asks of the
+# system, and each system's implementations sit in a folder of their own (engine/CMakeLists.txt
+# builds those of the system it builds for).
+engine_module(platform  SYSTEM)
+engine_module(core      USES platform                       PRIVATE routine_scheduler.h)
 engine_module(content   USES core)
 engine_module(store     USES core)
 engine_module(device    USES core)

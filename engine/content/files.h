@@ -1,5 +1,5 @@
 #pragma once
-// Reading whole files, and holding a file as a lock between processes.
+// Reading whole files.
 
 #include <filesystem>
 #include <string>
@@ -8,31 +8,5 @@ namespace engine {
 
 // The file's bytes; false when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
-
-// An exclusive lock on a file between processes (flock), held while the object lives. The system
-// releases it when the process ends, however it ends, so a lock is never left behind. The file
-// itself stays; while the lock is held it holds the holder's process id, so that a refusal can
-// name it.
-class FileLock {
-public:
-    enum class Outcome {
-        Taken,          // this object holds the lock
-        HeldElsewhere,  // another holder has it; `detail` is its process id when it wrote one
-        Failed,         // the file cannot be opened or locked; `detail` says why
-    };
-
-    FileLock() = default;
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    // Takes the lock on `file` (created if missing) without waiting, giving up any lock held before.
-    Outcome Take(const std::filesystem::path& file, std::string& detail);
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    void Release();
-    int fd_ = -1;
-};
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #include "engine/core/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <mutex>
+#include <string>
+
+#include "engine/platform/standard_error.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ struct LogState {
     FILE* file = nullptr;
     LogLevel stderrLevel = LogLevel::Info;
     bool stderrEnabled = true;
-    int terminal = STDERR_FILENO;    // where terminal lines go: another while stderr is swapped
+    int terminal = -1;               // the real stderr while it is swapped; -1: stderr is the terminal
     LogCapture* captures = nullptr;  // newest first, linked through previous_
 };
 LogState& State() {
@@ -37,10 +37,10 @@ void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.stderrEnabled && level >= s.stderrLevel) {
-        if (s.terminal == STDERR_FILENO)
+        if (s.terminal < 0)
             std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
         else
-            dprintf(s.terminal, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+            platform::WriteToTerminal(s.terminal, "[" + std::string(LogLevelName(level)) + "] " + std::string(text) + "\n");
     }
     if (s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
@@ -88,28 +88,17 @@ bool StderrEnabled() {
 ForeignOutputToFile::ForeignOutputToFile() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.terminal != STDERR_FILENO || (s.stderrEnabled && s.stderrLevel <= LogLevel::Info)) return;
-    int target = s.file ? fileno(s.file) : open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (target < 0) return;
-    std::fflush(stderr);
-    terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (terminal_ >= 0 && dup2(target, STDERR_FILENO) >= 0) {
-        s.terminal = terminal_;
-    } else if (terminal_ >= 0) {
-        close(terminal_);
-        terminal_ = -1;
-    }
-    if (!s.file) close(target);
+    if (s.terminal >= 0 || (s.stderrEnabled && s.stderrLevel <= LogLevel::Info)) return;
+    terminal_ = platform::DivertStandardError(s.file);
+    s.terminal = terminal_;
 }
 
 ForeignOutputToFile::~ForeignOutputToFile() {
     if (terminal_ < 0) return;
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    std::fflush(stderr);
-    dup2(terminal_, STDERR_FILENO);
-    close(terminal_);
-    s.terminal = STDERR_FILENO;
+    platform::RestoreStandardError(terminal_);
+    s.terminal = -1;
 }
 
 }  // namespace log

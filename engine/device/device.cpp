@@ -1,17 +1,11 @@
 #include "engine/device/device.h"
 
-#include <ifaddrs.h>
-#include <malloc.h>
-#include <net/if.h>
-#include <sys/socket.h>
-#ifdef __SANITIZE_ADDRESS__
-// From the sanitizer's run-time library (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+
+#include "engine/platform/memory.h"
+#include "engine/platform/network.h"
 
 namespace engine {
 
@@ -55,27 +49,9 @@ bool Device::IsDevBuild() { return TRINKIT_DEV_BUILD != 0; }
 
 DateTime Device::LocalNow() const { return pinnedSet_ ? pinned_ : DateTime::LocalNow(); }
 
-size_t Device::HeapInUse() {
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator replaces the C library's, and so its count.
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
+size_t Device::HeapInUse() { return platform::HeapInUse(); }
 
-bool Device::HasNetworkInterface() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_addr || (a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
-        found = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
-    }
-    freeifaddrs(list);
-    return found;
-}
+bool Device::HasNetworkInterface() { return platform::HasNetworkInterface(); }
 
 bool Device::IsNetworkReachable() const {
     if (networkOverride_) return *networkOverride_;

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <typeinfo>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "engine/core/codecs.h"
 #include "engine/core/guard.h"
 #include "engine/core/reflect.h"
@@ -17,6 +13,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/platform/memory.h"
 #include "engine/render/draw_layer.h"
 #include "engine/render/font.h"
 #include "engine/render/render_context.h"
@@ -240,7 +237,6 @@ void Renderer::WaitForPreparedSprites() {
 }
 
 void Renderer::ReleaseFreedPictures() {
-#if defined(__GLIBC__)
     // A raster's pixels (megabytes, made on a worker) are freed once they are a texture. The C
     // library keeps freed blocks of that size in its heaps, which do not shrink by themselves, so
     // after frames that made textures the free memory goes back to the system. Not every frame:
@@ -248,8 +244,7 @@ void Renderer::ReleaseFreedPictures() {
     int64_t uploads = rasters_->Counts().uploads;
     if (uploads == releasedAtUploads_) return;
     releasedAtUploads_ = uploads;
-    malloc_trim(0);
-#endif
+    platform::ReturnFreedMemory();
 }
 
 bool Renderer::SpritesPending() const {

@@ -9,6 +9,7 @@
 
 #include "e2e/trinkit_runner.h"
 #include "engine/content/files.h"
+#include "engine/platform/file_lock.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"
 #include "helpers/helper_process.h"

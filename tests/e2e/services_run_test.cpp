@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/trinkit_runner.h"
-#include "engine/content/files.h"
+#include "engine/platform/file_lock.h"
 #include "engine/services/event_store.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/content/files.h"
+#include "engine/platform/file_lock.h"
 #include "engine/content/record_json.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"

@@ -3,3 +3,4 @@
 
 #include "engine/core/hidden.h"
 #include "engine/ui/panel.h"
+#include <unistd.h>

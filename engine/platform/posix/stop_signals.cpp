@@ -1,9 +1,9 @@
-#include "app/stop_signals.h"
+#include "engine/platform/stop_signals.h"
 
 #include <atomic>
 #include <csignal>
 
-namespace app {
+namespace engine::platform {
 
 namespace {
 
@@ -23,4 +23,4 @@ void CatchStopSignals() {
 
 bool StopRequested() { return g_stop; }
 
-}  // namespace app
+}  // namespace engine::platform

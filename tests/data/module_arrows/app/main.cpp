@@ -1,0 +1,2 @@
+#include <iostream>
+#include <netinet/in.h>

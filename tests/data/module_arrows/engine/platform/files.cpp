@@ -1,0 +1,4 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>

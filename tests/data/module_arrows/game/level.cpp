@@ -1,0 +1,6 @@
+#include <vector>
+
+#include <csignal>
+#include <SDL.h>
+
+#include "engine/platform/files.h"
