@@ -84,12 +84,19 @@ bool InputSystem::Capture(const InputEvent& e) {
         }
         case K::Scroll:
             return CaptureAt(position_) != nullptr;  // the wheel over an ad scrolls nothing below
+        case K::Back:
+            return false;  // not a pointer's (Apply)
     }
     return false;
 }
 
 bool InputSystem::Apply(const InputEvent& e) {
     using K = InputEvent::Kind;
+    if (e.kind == K::Back) {
+        back_ = std::none_of(captures_.begin(), captures_.end(),
+                             [](const PointerCapture* c) { return c->CoversScreen(); });
+        return true;
+    }
     if (Capture(e)) return e.kind != K::PointerMove && e.kind != K::TouchMove && e.kind != K::Scroll;
     switch (e.kind) {
         case K::PointerDown:
@@ -126,6 +133,8 @@ bool InputSystem::Apply(const InputEvent& e) {
             if (held_ && primaryIsTouch_ && primaryFinger_ == e.finger) position_ = e.position;
             return false;
         }
+        case K::Back:
+            return true;  // handled above
         case K::TouchUp:
         case K::TouchCancel: {
             Touch* t = FindTouch(e.finger);
@@ -141,7 +150,7 @@ bool InputSystem::Apply(const InputEvent& e) {
 }
 
 void InputSystem::BeforeUpdate() {
-    pressed_ = released_ = false;
+    pressed_ = released_ = back_ = false;
     scroll_ = 0;
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -183,6 +192,13 @@ float ScrollDelta() {
 }
 const std::vector<Touch>& Touches() {
     return System() ? System()->Touches() : kNoTouches;
+}
+bool BackPressed() {
+    return System() && System()->BackPressed();
+}
+bool TakeBack() {
+    InputSystem* s = InputSystem::Current();
+    return s && s->TakeBack();
 }
 
 void Push(const InputEvent& event) {

@@ -9,9 +9,14 @@
 // queued together are seen in two frames and never lost. The first touch also drives the
 // primary pointer, as a finger on a phone does. A press that a system over the game takes
 // (engine/input/pointer_capture.h) goes to that system instead, until its release.
+//
+// The back key (a phone's back button; Escape on a desktop) is a press of its own: it is seen in
+// one frame, where the first one that takes it (TakeBack) handles it. While something of a system
+// covers the screen (a full-screen ad) it goes to nobody.
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -41,7 +46,8 @@ struct InputEvent {
         TouchDown,
         TouchMove,
         TouchUp,
-        TouchCancel
+        TouchCancel,
+        Back
     };
     Kind kind = Kind::PointerMove;
     Vec2 position;
@@ -65,6 +71,10 @@ class InputSystem final : public EngineSystem {
     Vec2 PointerPosition() const { return position_; }
     float ScrollDelta() const { return scroll_; }
     const std::vector<Touch>& Touches() const { return touches_; }
+    // The back key went down this frame and nobody has taken it yet.
+    bool BackPressed() const { return back_; }
+    // True once for a back press: for the one that handles it.
+    bool TakeBack() { return std::exchange(back_, false); }
 
   private:
     // Applies one event; true when it pressed or released something.
@@ -90,7 +100,7 @@ class InputSystem final : public EngineSystem {
     std::vector<CapturedFinger> capturedFingers_;
     std::vector<InputEvent> queue_;
     std::vector<Touch> touches_;
-    bool pressed_ = false, released_ = false, held_ = false;
+    bool pressed_ = false, released_ = false, held_ = false, back_ = false;
     Vec2 position_;
     float scroll_ = 0;
     bool primaryIsTouch_ = false;
@@ -105,6 +115,8 @@ bool PrimaryHeld();
 Vec3 PointerPosition();  // screen pixels, z 0
 float ScrollDelta();
 const std::vector<Touch>& Touches();
+bool BackPressed();
+bool TakeBack();
 // Queues an event for the next frame (the script and the test harness feed input this way).
 void Push(const InputEvent& event);
 
@@ -115,7 +127,7 @@ void PlayTap(Vec2 at, const std::function<bool()>& step);
 void PlayDrag(Vec2 from, Vec2 to, double seconds, const std::function<bool()>& step);
 }  // namespace input
 
-// Turns an SDL mouse, wheel or touch event of the window into queued input; the window loop
+// Turns an SDL mouse, wheel or touch event, or the back key, of the window into queued input; the window loop
 // passes every event here. Window coordinates are mapped to the screen size of engine::Device.
 void HandleSdlEvent(const SDL_Event& event);
 

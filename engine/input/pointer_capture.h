@@ -18,6 +18,9 @@ class PointerCapture {
     // system cancelled (`canceled`), which should do nothing.
     virtual void CapturedPress(Vec2 screenPoint) = 0;
     virtual void CapturedRelease(Vec2 screenPoint, bool canceled) = 0;
+    // Whether it lies over the whole screen now (a full-screen ad, a dialog): the back key goes to
+    // nothing below it then.
+    virtual bool CoversScreen() const { return false; }
 };
 
 }  // namespace engine

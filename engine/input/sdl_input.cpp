@@ -76,6 +76,11 @@ void HandleSdlEvent(const SDL_Event& event) {
             input->Push(e);
             return;
         }
+        case SDL_KEYDOWN:
+            // A phone's back button; Escape does the same on a desktop.
+            if (!event.key.repeat && (event.key.keysym.sym == SDLK_AC_BACK || event.key.keysym.sym == SDLK_ESCAPE))
+                input->Push(InputEvent{K::Back});
+            return;
         default:
             return;
     }

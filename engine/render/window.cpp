@@ -7,7 +7,9 @@
 #include "engine/core/runtime.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/memory.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -24,6 +26,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string&
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
     }
+    // A phone's back button comes to the game as a key (SDLK_AC_BACK) instead of ending the app.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return nullptr;
@@ -55,12 +59,30 @@ std::string ScreenshotName() {
     return "screenshot-" + stamp + ".png";
 }
 
+void GameWindow::SetInBackground(Runtime& runtime, bool background) {
+    // A phone says both that the app goes away and that its window is minimised: one pause.
+    if (background == inBackground_) return;
+    inBackground_ = background;
+    runtime.SendAppPause(background);
+}
+
 bool GameWindow::HandleEvents(Runtime& runtime) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
+            case SDL_APP_TERMINATING:  // the system ends the app: it quits as a closed window does
                 closed_ = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                SetInBackground(runtime, true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SetInBackground(runtime, false);
+                break;
+            case SDL_APP_LOWMEMORY:
+                log::Warning("The system is low on memory");
+                platform::ReturnFreedMemory();
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -80,17 +102,21 @@ bool GameWindow::HandleEvents(Runtime& runtime) {
                         runtime.GetWorld().SendAppFocus(false);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        runtime.SendAppPause(true);
+                        SetInBackground(runtime, true);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        runtime.SendAppPause(false);
+                        SetInBackground(runtime, false);
                         break;
                     default:
                         break;
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) WriteScreenshot(runtime, ScreenshotName());
+                if (e.key.keysym.sym == SDLK_F12) {
+                    if (!e.key.repeat) WriteScreenshot(runtime, ScreenshotName());
+                } else {
+                    HandleSdlEvent(e);  // the back key
+                }
                 break;
             default:
                 HandleSdlEvent(e);

@@ -1,8 +1,12 @@
 #pragma once
 // The game's window: SDL video and one resizable window, handed to the renderer, which draws into
-// it and keeps it (Renderer::AttachWindow). Its events go
-// to the engine: mouse and touch to the input, size changes to the device's screen size, focus and
-// minimising to the app's focus and pause notifications, F12 to a screenshot in the data folder.
+// it and keeps it (Renderer::AttachWindow). Its events go to the engine: mouse, touch and the back
+// key (a phone's, or Escape) to the input, size changes to the device's screen size, focus to the
+// app's focus notification, F12 to a screenshot in the data folder. The app's life on a phone
+// comes as SDL's application events: going to the background (or a minimised window) pauses
+// the app, coming back to the foreground (or a restored window) resumes it, the system's end of
+// the app closes the window as a quit does (the run then quits, and saves), and low memory hands
+// the heap's free memory back to the system.
 
 #include <memory>
 #include <string>
@@ -31,8 +35,11 @@ class GameWindow {
 
   private:
     explicit GameWindow(SDL_Window* w) : window_(w) {}
+    // The pause notification when the app goes to the background or comes back, once each way.
+    void SetInBackground(Runtime& runtime, bool background);
     SDL_Window* window_;
     bool closed_ = false;
+    bool inBackground_ = false;
 };
 
 // A screenshot file name for now: "screenshot-2026-01-31-12-00-05.png".

@@ -428,6 +428,10 @@ bool AdOverlay::Visible() const {
            !screen_.Views().empty();
 }
 
+bool AdOverlay::CoversScreen() const {
+    return mediation_.Cmp().IsDialogShown() || mediation_.IsMediationDebuggerShown() || screen_.FullScreen().has_value();
+}
+
 AdOverlay::Hit AdOverlay::HitAt(Vec2 p) const {
     OverlayLayout L = Layout();
     // Buttons catch a little around them, as a fingertip is wider than their edge.

@@ -68,6 +68,8 @@ public:
     OverlayLayout Layout() const;
     // Whether anything of the overlay is on screen.
     bool Visible() const;
+    // Whether the whole screen is the overlay's: a full-screen ad, the debugger or the dialog.
+    bool CoversScreen() const;
 
     // The pointer (PointerCapture): a press on any part is taken; its release on the same part acts.
     bool TakesPress(Vec2 screenPoint) const { return HitAt(screenPoint).part != Part::None; }

@@ -78,6 +78,7 @@ public:
 
     void DrawOver(Painter& painter) override { overlay_->Draw(painter); }
     bool TakesPress(Vec2 screenPoint) const override { return overlay_->TakesPress(screenPoint); }
+    bool CoversScreen() const override { return overlay_->CoversScreen(); }
     void CapturedPress(Vec2 screenPoint) override { overlay_->Press(screenPoint); }
     void CapturedRelease(Vec2 screenPoint, bool canceled) override { overlay_->Release(screenPoint, canceled); }
 

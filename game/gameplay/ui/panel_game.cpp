@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 
@@ -14,6 +15,10 @@ void PanelGame::Init() {
         buttonHint->Init();
     else
         engine::log::Error("The game panel has no hint button");
+}
+
+void PanelGame::OnBack() {
+    if (ButtonHome* home = buttonHome.Get(); home && home->Owner().ActiveInHierarchy()) home->OnClick();
 }
 
 static engine::TypeRegistration<PanelGame> registration("PanelGame", [](auto& t) {

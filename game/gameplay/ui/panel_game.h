@@ -15,6 +15,8 @@ class PanelGame : public PanelBase {
     engine::Ref<ButtonHint> buttonHint;
 
     void Init();
+    // Back in a level does what the home button does, where the button shows.
+    void OnBack() override;
 };
 
 }  // namespace game

@@ -6,6 +6,10 @@
 namespace game {
 
 class PanelBase : public engine::Component {
+  public:
+    // The back key on the screen with no popup open; the home panel does nothing with it.
+    virtual void OnBack() {}
+
   protected:
     PanelBase() = default;
 };

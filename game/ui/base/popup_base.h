@@ -22,6 +22,10 @@ class PopupBase : public engine::Component {
     virtual void Open(const std::any& args);
     virtual void Close();
     bool IsOpen() const;
+    // The back key while this popup is the top one: a popup with a way out for the player (a close
+    // or back button) takes it, as that button does; the others (the level's end, the notice that
+    // waits for a connection) stay, and the key does nothing.
+    virtual void OnBack() {}
 
   protected:
     PopupBase() = default;

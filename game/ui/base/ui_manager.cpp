@@ -7,7 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/runtime/engine.h"
+#include "game/core/scene/load_scene_manager.h"
 
 namespace game {
 
@@ -59,6 +61,30 @@ PopupBase* UIManager::Popup(PopupId id) const {
     if (IsPopupOpen(id)) return Instantiated(id);
     engine::log::Error("Need to open popup first: " + engine::EnumName(id));
     return nullptr;
+}
+
+PopupBase* UIManager::TopPopup() const {
+    if (!popupParent) return nullptr;
+    const engine::Transform& parent = popupParent->GetTransform();
+    for (size_t i = parent.ChildCount(); i-- > 0;) {
+        PopupBase* popup = parent.GetChild(i)->GetComponent<PopupBase>();
+        if (popup && popup->IsOpen()) return popup;
+    }
+    return nullptr;
+}
+
+void UIManager::Back() {
+    if (popupOpenCount > 0) {
+        if (PopupBase* top = TopPopup()) top->OnBack();
+        return;
+    }
+    // A scene switch on its way: the screen is going, and the transition covers it.
+    if (LoadSceneManager::HasInstance() && LoadSceneManager::Instance()->IsLoading()) return;
+    if (panel && panel->Owner().ActiveInHierarchy()) panel->OnBack();
+}
+
+void UIManager::OnLateUpdate() {
+    if (engine::input::TakeBack()) Back();
 }
 
 PopupBase* UIManager::Load(PopupId id) {

@@ -50,6 +50,17 @@ class UIManager : public SingletonComponent<UIManager> {
     void EnableBlocker();
     void DisableBlocker();
 
+    // The back key (a phone's back button, Escape on a desktop), when nothing over the screen
+    // took it first: the top open popup takes it (PopupBase::OnBack); with none open the panel
+    // does (PanelBase::OnBack), unless a scene is loading. A popup held open
+    // by something else than a popup of this screen (the cheat panel) handles its own.
+    void Back();
+    // The top open popup: the last open one among the popup parent's children, drawn above the
+    // others; null when none is.
+    PopupBase* TopPopup() const;
+    // Late in the frame, so that what lies over the screen has taken the key in its update.
+    void OnLateUpdate() override;
+
   private:
     friend class PopupBase;  // keeps popupOpenCount with each open and close
     // The panel and the blocker shown or hidden by their counts.

@@ -31,6 +31,7 @@ class PopupChapters : public PopupBase {
     void OnClickPrevious() { ChangeChapter(-1); }
     void OnClickNext() { ChangeChapter(+1); }
     void OnClickBack();
+    void OnBack() override { OnClickBack(); }
     // The list landed on `page` (a swipe): its chapter becomes the one shown.
     void OnPageChanged(int32_t page);
 

@@ -37,6 +37,7 @@ class PopupCollectItem : public PopupBase {
     void Open(const std::any& args) override;
     void Close() override;
     void OnClickOk();
+    void OnBack() override { OnClickOk(); }
 
     void OnCreate() override;
     void OnDisable() override;

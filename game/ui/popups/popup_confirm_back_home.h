@@ -10,6 +10,8 @@ class PopupConfirmBackHome : public PopupBase {
   public:
     void OnClickYes();
     void OnClickNo();
+    // Back stays in the level, as no does.
+    void OnBack() override { OnClickNo(); }
 };
 
 }  // namespace game

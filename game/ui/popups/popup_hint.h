@@ -16,6 +16,7 @@ class PopupHint : public PopupBase {
     // `args` holds the hint as a std::string, or nothing.
     void Open(const std::any& args) override;
     void OnClickClose();
+    void OnBack() override { OnClickClose(); }
 };
 
 }  // namespace game

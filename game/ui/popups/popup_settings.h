@@ -22,6 +22,7 @@ class PopupSettings : public PopupBase {
     void OnClickAudio();
     // Closes the popup and takes the medium rectangle away with it.
     void OnClickClose();
+    void OnBack() override { OnClickClose(); }
 
   private:
     void Reload();

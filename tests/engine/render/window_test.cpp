@@ -2,53 +2,37 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_capture.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/testing.h"
 #include "engine/ui/ui_button.h"
+#include "support/offscreen_window.h"
 #include "support/pixels.h"
 #include "support/ui_fixtures.h"
 
 namespace {
 
+using testwindow::Key;
+using testwindow::Of;
+
 // A real window on SDL's offscreen video driver, which needs no display.
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef __SANITIZE_ADDRESS__
-        // The system's OpenGL driver that the window loads keeps memory past its unloading, which
-        // would be reported as ours: what these tests allocate is left out of the leak check.
-        __lsan_disable();
-#endif
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string why;
-        auto opened = engine::GameWindow::Open(540, 960, why);
-        unsetenv("SDL_VIDEODRIVER");
-        if (!opened) GTEST_SKIP() << "no window here: " << why;
-        ASSERT_TRUE(engine::Renderer::Current()->AttachWindow(std::move(opened), &why)) << why;
-        window = engine::Renderer::Current()->Window();
+        window = offscreen.Open(why);
+        if (!window) GTEST_SKIP() << "no window here: " << why;
     }
-    void TearDown() override {
-#ifdef __SANITIZE_ADDRESS__
-        __lsan_enable();
-#endif
-    }
-    static void Push(SDL_Event e) {
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-    static SDL_Event Key(SDL_Keycode key) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = key;
-        return e;
-    }
+    static void Push(SDL_Event e) { testwindow::Push(e); }
     static SDL_Event Mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -59,6 +43,7 @@ class WindowTest : public ::testing::Test {
         return e;
     }
 
+    testwindow::OffscreenWindow offscreen;
     engine::testing::Harness h;
     engine::GameWindow* window = nullptr;  // kept by the renderer
 };
@@ -107,6 +92,112 @@ TEST_F(WindowTest, ClosingTheWindowEndsItsEvents) {
     Push(quit);
     EXPECT_FALSE(window->HandleEvents(h.GetEngine()));
     EXPECT_FALSE(window->HandleEvents(h.GetEngine()));
+}
+
+// Hears the app's pause and resume notifications, as the saved record's manager does.
+class PauseRecorder : public engine::Component {
+  public:
+    std::vector<std::string> heard;
+    void OnAppPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
+};
+
+TEST_F(WindowTest, ThePhonesApplicationEventsPauseAndResumeTheAppOnceEachWay) {
+    auto& recorder = engine::SceneObject::Create("listener")->AddComponent<PauseRecorder>();
+    SDL_Event minimised = Of(SDL_WINDOWEVENT), restored = Of(SDL_WINDOWEVENT);
+    minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"to the background and back",
+         {Of(SDL_APP_WILLENTERBACKGROUND), Of(SDL_APP_DIDENTERFOREGROUND)},
+         {"pause", "resume"}},
+        // A phone minimises the window as well: the app pauses and resumes once.
+        {"with the window minimised too",
+         {Of(SDL_APP_WILLENTERBACKGROUND), minimised, restored, Of(SDL_APP_DIDENTERFOREGROUND)},
+         {"pause", "resume"}},
+        {"a desktop's minimised window", {minimised, restored}, {"pause", "resume"}},
+        {"back to the foreground while there", {Of(SDL_APP_DIDENTERFOREGROUND)}, {}},
+        // The other steps of the app's way to the background and back say nothing new.
+        {"the steps between", {Of(SDL_APP_DIDENTERBACKGROUND), Of(SDL_APP_WILLENTERFOREGROUND)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.heard.clear();
+        for (const SDL_Event& e : c.events) Push(e);
+        EXPECT_TRUE(window->HandleEvents(h.GetEngine()));
+        EXPECT_EQ(recorder.heard, c.heard);
+    }
+    // The pause reaches the app after a resume once more: it went away again.
+    Push(Of(SDL_APP_WILLENTERBACKGROUND));
+    window->HandleEvents(h.GetEngine());
+    EXPECT_EQ(recorder.heard, std::vector<std::string>{"pause"});
+}
+
+TEST_F(WindowTest, TheSystemEndingTheAppQuitsAsAClosedWindowAndLowMemoryGoesOn) {
+    Push(Of(SDL_APP_LOWMEMORY));
+    EXPECT_TRUE(window->HandleEvents(h.GetEngine()));
+    EXPECT_TRUE(h.Log().Contains(engine::LogLevel::Warning, "The system is low on memory"));
+    Push(Of(SDL_APP_TERMINATING));
+    EXPECT_FALSE(window->HandleEvents(h.GetEngine()));
+}
+
+// Lies over the whole screen while `covering`, as a full-screen ad does.
+struct Cover : engine::EngineSystem, engine::PointerCapture {
+    bool covering = false;
+    bool TakesPress(engine::Vec2) const override { return covering; }
+    void CapturedPress(engine::Vec2) override {}
+    void CapturedRelease(engine::Vec2, bool) override {}
+    bool CoversScreen() const override { return covering; }
+};
+
+TEST_F(WindowTest, TheBackKeyAndEscapeAreOneBackPressForTheFirstThatTakesIt) {
+    struct Case {
+        const char* name;
+        SDL_Event key;
+        bool back;
+    } cases[] = {
+        {"a phone's back button", Key(SDLK_AC_BACK), true},
+        {"Escape", Key(SDLK_ESCAPE), true},
+        {"a held key's repeat", Key(SDLK_AC_BACK, true), false},
+        {"another key", Key(SDLK_a), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(c.key);
+        window->HandleEvents(h.GetEngine());
+        h.Step();
+        EXPECT_EQ(engine::input::BackPressed(), c.back);
+        EXPECT_EQ(engine::input::TakeBack(), c.back);
+        EXPECT_FALSE(engine::input::TakeBack()) << "taken once";
+        EXPECT_FALSE(engine::input::BackPressed());
+    }
+    // Two presses together are two frames' presses; the second frame's is not the first's.
+    Push(Key(SDLK_AC_BACK));
+    Push(Key(SDLK_ESCAPE));
+    window->HandleEvents(h.GetEngine());
+    h.Step();
+    EXPECT_TRUE(engine::input::TakeBack());
+    h.Step();
+    EXPECT_TRUE(engine::input::BackPressed());
+    h.Step();
+    EXPECT_FALSE(engine::input::BackPressed()) << "a press lasts its frame";
+}
+
+TEST_F(WindowTest, WhileAFullScreenAdCoversTheScreenTheBackKeyGoesToNobody) {
+    Cover& cover = h.GetEngine().AddSystem(std::make_unique<Cover>());
+    cover.covering = true;
+    Push(Key(SDLK_AC_BACK));
+    window->HandleEvents(h.GetEngine());
+    h.Step();
+    EXPECT_FALSE(engine::input::BackPressed());
+    cover.covering = false;
+    Push(Key(SDLK_AC_BACK));
+    window->HandleEvents(h.GetEngine());
+    h.Step();
+    EXPECT_TRUE(engine::input::BackPressed());
 }
 
 }  // namespace
