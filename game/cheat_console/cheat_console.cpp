@@ -4,12 +4,18 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "game/cheat_console/cheat_button.h"
 
 namespace game {
 
 void CheatConsole::OnCreate() {
     engine::KeepAcrossSceneLoads(&Owner());
+}
+
+void CheatConsole::OnUpdate() {
+    if (cheatPanel && cheatPanel->ActiveSelf() && engine::input::TakeBack()) CloseCheatPanel();
 }
 
 engine::SceneObject* CheatConsole::Panel(const char* action) const {

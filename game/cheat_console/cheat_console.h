@@ -31,6 +31,9 @@ class CheatConsole : public engine::Component {
 
     // The overlay stays for the whole run.
     void OnCreate() override;
+    // The back key closes the open panel, which lies over every popup of the screen: it takes
+    // the key before the screen's UI manager (UIManager::Back) sees it.
+    void OnUpdate() override;
 
   private:
     // The panel, or null with an error line naming `action`.

@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing_input.h"
+#include "game/cheat_console/cheat_console.h"
 #include "game/core/data/game_data.h"
 #include "game/gameplay/level_manager.h"
 #include "game/ui/base/ui_manager.h"
@@ -25,7 +26,7 @@ using testwindow::Of;
 
 class PhoneEventsTest : public ServicesGameTest {
   protected:
-    PhoneEventsTest() : ServicesGameTest(GameSetup{.devRun = false, .gameScenes = true}) {}
+    explicit PhoneEventsTest(bool devRun = false) : ServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true}) {}
     void SetUp() override {
         std::string why;
         window = offscreen.Open(why);
@@ -135,6 +136,34 @@ TEST_F(PhoneEventsTest, OnTheHomeScreenBackClosesTheChapterListAndElseDoesNothin
     Send(Key(SDLK_ESCAPE));  // a desktop's back
     EXPECT_FALSE(Ui().HasOpenPopup());
     EXPECT_TRUE(h->Find("HomeCanvas/PanelHome")->ActiveInHierarchy());
+}
+
+// A development run, whose cheat console lies over every screen.
+class CheatConsoleBackTest : public PhoneEventsTest {
+  protected:
+    CheatConsoleBackTest() : PhoneEventsTest(true) {}
+    bool PanelOpen() { return h->Find("DevTools/CheatConsole/Panel")->ActiveSelf(); }
+};
+
+TEST_F(CheatConsoleBackTest, BackClosesTheOpenCheatPanelFirstThenThePopupUnderIt) {
+    Play(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3})");
+    Ui().OpenPopup(PopupId::Settings);
+    h->Find("DevTools/CheatConsole")->GetComponent<game::CheatConsole>()->OpenCheatPanel();
+    Step();
+    ASSERT_TRUE(PanelOpen());
+    ASSERT_EQ(Ui().PopupOpenCount(), 2);  // the panel counts as a popup of the screen
+    Back();
+    EXPECT_FALSE(PanelOpen());
+    EXPECT_TRUE(Ui().IsPopupOpen(PopupId::Settings));
+    EXPECT_EQ(Ui().PopupOpenCount(), 1);
+    Back();
+    EXPECT_FALSE(Ui().HasOpenPopup());
+    // With the panel open over the level alone, back closes it and asks nothing.
+    h->Find("DevTools/CheatConsole")->GetComponent<game::CheatConsole>()->OpenCheatPanel();
+    Step();
+    Back();
+    EXPECT_FALSE(PanelOpen());
+    EXPECT_FALSE(Ui().HasOpenPopup());
 }
 
 }  // namespace
