@@ -40,7 +40,8 @@ void Write(LogLevel level, std::string_view text) {
         if (s.terminal < 0)
             std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
         else
-            platform::WriteToTerminal(s.terminal, "[" + std::string(LogLevelName(level)) + "] " + std::string(text) + "\n");
+            platform::WriteToTerminal(s.terminal,
+                                      "[" + std::string(LogLevelName(level)) + "] " + std::string(text) + "\n");
     }
     if (s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());

@@ -2,30 +2,19 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
-#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/display.h"
 #include "engine/platform/memory.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 
-static bool Set(const char* variable) {
-    const char* v = std::getenv(variable);
-    return v && *v;
-}
-
 std::unique_ptr<GameWindow> GameWindow::Open(int width, int height, std::string& why) {
-    // SDL would find an offscreen or console video driver on a machine without a screen; a window
-    // there is nobody's to see.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
-        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return nullptr;
-    }
+    if (!platform::DisplayReachable(why)) return nullptr;
     // A phone's back button comes to the game as a key (SDLK_AC_BACK) instead of ending the app.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

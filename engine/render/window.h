@@ -19,8 +19,9 @@ class Runtime;
 
 class GameWindow {
   public:
-    // Opens the window; null, with the reason, when no display can be reached (none is named by
-    // DISPLAY or WAYLAND_DISPLAY, unless SDL_VIDEODRIVER chooses a video driver).
+    // Opens the window; null, with the reason, when no display can be reached
+    // (platform::DisplayReachable: on a Linux desktop none is named by DISPLAY or WAYLAND_DISPLAY,
+    // unless SDL_VIDEODRIVER chooses a video driver).
     static std::unique_ptr<GameWindow> Open(int width, int height, std::string& why);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
