@@ -5,7 +5,6 @@
 #include <csignal>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "e2e/trinkit_runner.h"
 #include "engine/store/kv_store.h"
@@ -142,7 +141,10 @@ TEST(Trinkit, CtrlCAndSigtermEndARunNormallySoTheRecordIsSaved) {
                                         30);
         ASSERT_TRUE(started) << what << "\n" << run.Wait(0).output;
         if (*started == "running headless") GTEST_SKIP() << "no window here: " << e2e::ReadText(data / "trinkit.log");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some frames of play
+        // The boot has loaded the record once it starts the ad services; a signal before that
+        // would end a run that has no record to save yet.
+        ASSERT_TRUE(e2e::WaitForText(data / "trinkit.log", {"Initialize AdMob"}, 30))
+            << what << "\n" << run.Wait(0).output;
         run.Signal(c.signal);
         Result r = run.Wait(30);
         EXPECT_EQ(r.code, 0) << what << "\n" << r.output;
