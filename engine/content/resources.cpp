@@ -148,7 +148,8 @@ std::shared_ptr<Asset> Resources::Load(std::string_view contentPath, std::type_i
     if (it != cache_.end()) {
         if (it->second.broken) return fail("the asset '" + key + "' is missing or broken");
         if (!it->second.asset) return fail("the asset '" + key + "' refers to itself");
-        const TypeInfo* actual = TypeRegistry::Get().Find(std::type_index(typeid(*it->second.asset)));
+        const Asset& cached = *it->second.asset;
+        const TypeInfo* actual = TypeRegistry::Get().Find(std::type_index(typeid(cached)));
         if (actual && !actual->DerivesFrom(*t))
             return fail("the asset '" + key + "' is a " + actual->Name() + ", not a " + t->Name());
         return it->second.asset;
@@ -177,7 +178,8 @@ std::shared_ptr<Asset> Resources::Load(std::string_view contentPath, std::type_i
     }
     asset->SetPath(key);
     cache_[key] = Entry{asset, false};
-    const TypeInfo* actual = TypeRegistry::Get().Find(std::type_index(typeid(*asset)));
+    const Asset& loaded = *asset;
+    const TypeInfo* actual = TypeRegistry::Get().Find(std::type_index(typeid(loaded)));
     if (actual && !actual->DerivesFrom(*t))
         return fail("the asset '" + key + "' is a " + actual->Name() + ", not a " + t->Name());
     return asset;
