@@ -2,14 +2,7 @@
 
 #include <array>
 
-// g++ says __SANITIZE_ADDRESS__ under the address sanitizer, clang says it through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define TRINKIT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRINKIT_ASAN 1
-#endif
-#endif
+#include "engine/platform/sanitizers.h"
 
 #if defined(TRINKIT_ASAN)
 #include <sanitizer/asan_interface.h>

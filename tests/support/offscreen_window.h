@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#ifdef __SANITIZE_ADDRESS__
+
+#include "engine/platform/sanitizers.h"
+#ifdef TRINKIT_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -21,7 +23,7 @@ class OffscreenWindow {
   public:
     // Opens the window; null, with the reason in `why`, where none can be had.
     engine::GameWindow* Open(std::string& why) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TRINKIT_ASAN
         // The system's OpenGL driver that the window loads keeps memory past its unloading, which
         // would be reported as ours: what these tests allocate is left out of the leak check.
         __lsan_disable();
@@ -34,7 +36,7 @@ class OffscreenWindow {
         return engine::Renderer::Current()->Window();
     }
     ~OffscreenWindow() {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TRINKIT_ASAN
         if (leakCheckOff_) __lsan_enable();
 #endif
     }

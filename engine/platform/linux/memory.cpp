@@ -1,7 +1,9 @@
 #include "engine/platform/memory.h"
 
 #include <malloc.h>
-#ifdef __SANITIZE_ADDRESS__
+
+#include "engine/platform/sanitizers.h"
+#ifdef TRINKIT_ASAN
 // From the sanitizer's run-time library (its header is not always installed).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -9,7 +11,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace engine::platform {
 
 size_t HeapInUse() {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TRINKIT_ASAN
     // The sanitizer's allocator replaces the C library's, and so its count.
     return __sanitizer_get_current_allocated_bytes();
 #else
