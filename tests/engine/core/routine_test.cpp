@@ -252,8 +252,9 @@ TEST_F(RoutineTest, ARoutineHoldsBlocksOfTheListsUntilItEndsAndItsLastHandleGoes
     Trace t;
     long long idle = BlocksInUse();
     RoutineHandle handle = host->StartRoutine(Parent(&t));
-    // The parent's frame and the child's, the task and the handles' state.
-    EXPECT_GE(BlocksInUse() - idle, 4);
+    // The parent's frame, the task and the handles' state; the child's frame too, unless the
+    // optimiser has put it inside the parent's (clang does: the child ends within the co_await).
+    EXPECT_GE(BlocksInUse() - idle, 3);
     h.Step(3);
     ASSERT_TRUE(t.done);
     EXPECT_EQ(BlocksInUse() - idle, 1);  // the state, for the handle
