@@ -2,10 +2,11 @@
 # g++ (12) and clang (14 here; Android's and the web's toolchains are clang as well).
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
-  # clang 14 crashes at -O2 while it splits a coroutine whose two branches each begin with an
-  # await (`if (x) co_await NextFrame(); else co_await WaitSeconds(1);`): the optimiser hoists the
-  # awaits' common first step (the save of the coroutine's state) out of both branches, and the
-  # coroutine pass cannot split what is left. Without that hoisting every such routine builds.
+  # clang 14 crashes at -O2 while it splits a coroutine whose two branches each end in an await
+  # (SceneTransition::PlayState: `if (wait) co_await *wait; else co_await NextFrame();`): the
+  # optimiser hoists what both branches' awaits begin with out of the branches, and the coroutine
+  # pass cannot split what is left. Without that hoisting it builds. Seen with clang 14; a later
+  # version gets the option once it is seen to need it.
   add_compile_options("SHELL:-mllvm -simplifycfg-hoist-common=false")
 endif()
 
@@ -17,7 +18,7 @@ endif()
 # represent a difference across sections"). The check is left out only where a compiler fails on
 # such a coroutine; every other check stays.
 set(TRINKIT_SANITIZE_EXCLUDED)
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (TRINKIT_SANITIZE OR TRINKIT_FUZZ))
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-std=c++20 -fsanitize=function")
   set(CMAKE_REQUIRED_QUIET ON)
