@@ -108,7 +108,8 @@ class Renderer final : public EngineSystem {
     // made but not yet a texture: the next frame drawn would have work of it.
     bool SpritesPending() const;
 
-    // With false, every picture goes to SDL in its own call (the reference for batched drawing).
+    // With false, every picture goes to SDL in its own call as a textured quad, pictures of one
+    // colour too (the reference for batched drawing).
     void SetBatching(bool batching) { batching_ = batching; }
     DrawCounts Counts() const;
 

@@ -65,6 +65,12 @@ void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int 
 }
 
 void SdlPainter::Flush() {
+    if (!fills_.empty()) {
+        SDL_SetRenderDrawColor(ctx_->renderer, fillColour_.r, fillColour_.g, fillColour_.b, fillColour_.a);
+        SDL_RenderFillRectsF(ctx_->renderer, fills_.data(), static_cast<int>(fills_.size()));
+        ++drawCalls_;
+        fills_.clear();
+    }
     if (vertices_.empty()) return;
     size_t quads = vertices_.size() / 4;
     while (indices_.size() < quads * 6) {
@@ -85,19 +91,20 @@ void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affin
     if (color.A8() == 0 || rect.width == 0 || rect.height == 0) return;
     if (!sprite || sprite->File().empty()) {
         // A plain rectangle: any part of it looks the same.
-        if (SDL_Texture* white = ctx_->White())
-            DrawTexture(white, {1, 1}, rect, m, color, {0, 0, 1, 1}, false, false);
+        static const RasterView white{{1, 1}, true, {255, 255, 255, 255}};
+        if (SDL_Texture* t = ctx_->White()) DrawTexture(t, white, rect, m, color, {0, 0, 1, 1}, false, false);
         return;
     }
-    SDL_Point size{};
+    RasterView view;
     // The length of the transformed x axis (hypot's care for overflow is not needed at screen sizes).
     float shownWidth = std::fabs(rect.width) / std::max(uv.width, 1e-4f) * std::sqrt(m.a * m.a + m.b * m.b);
-    if (SDL_Texture* t = rasters_.Texture(*sprite, ctx_, shownWidth, mayWait_, size))
-        DrawTexture(t, size, rect, m, color, uv, flipX, flipY);
+    if (SDL_Texture* t = rasters_.Texture(*sprite, ctx_, shownWidth, mayWait_, view))
+        DrawTexture(t, view, rect, m, color, uv, flipX, flipY);
 }
 
-void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, const Affine2& m, Color color,
+void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2& rect, const Affine2& m, Color color,
                              const Rect2& uv, bool flipX, bool flipY) {
+    const SDL_Point size = view.size;
     if (std::fabs(m.Determinant()) <= 0) return;
     float u0 = uv.x, u1 = uv.x + uv.width;
     float vTop = 1 - (uv.y + uv.height), vBottom = 1 - uv.y;
@@ -133,8 +140,23 @@ void SdlPainter::DrawTexture(SDL_Texture* t, SDL_Point size, const Rect2& rect, 
         corners[1] = {cx1, cy0};
         corners[2] = {cx1, cy1};
         corners[3] = {cx0, cy1};
+        if (view.plain && batching_) {
+            // The picture's colour tinted as SDL tints a texture: a fill of that colour covers the
+            // same pixels as the quad and blends them the same (the tests compare the two).
+            auto tint = [](Uint8 a, Uint8 b) { return static_cast<Uint8>(a * b / 255); };
+            SDL_Color fill{tint(view.colour.r, color.R8()), tint(view.colour.g, color.G8()),
+                           tint(view.colour.b, color.B8()), tint(view.colour.a, color.A8())};
+            if (fill.a == 0) return;
+            bool sameRun = !fills_.empty() && fill.r == fillColour_.r && fill.g == fillColour_.g &&
+                           fill.b == fillColour_.b && fill.a == fillColour_.a;
+            if (!sameRun) Flush();
+            fillColour_ = fill;
+            fills_.push_back({cx0, screenHeight_ - cy1, cx1 - cx0, cy1 - cy0});
+            ++quads_;
+            return;
+        }
     }
-    if (t != batchTexture_ || !batching_) Flush();
+    if (t != batchTexture_ || !batching_ || !fills_.empty()) Flush();
     batchTexture_ = t;
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
     const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
@@ -174,7 +196,7 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
           h = static_cast<float>(block.size.y) / rasterScale;
     float x = box.x + (box.width - w) * AlignmentX(style.alignment);
     float y = box.y + (box.height - h) * (1 - AlignmentY(style.alignment));
-    DrawTexture(t, block.size, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
+    DrawTexture(t, {block.size}, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
 }
 
 }  // namespace engine

@@ -4,13 +4,16 @@
 //
 // Every picture is a textured quad. Quads that follow each other with the same texture go to SDL
 // as one SDL_RenderGeometry call, so a run of sprites that share a picture costs one call however
-// long it is; a quad with another texture ends the run, which keeps the drawing order exact.
+// long it is; a quad with another texture ends the run, which keeps the drawing order exact. A
+// picture of one colour shown upright (a plain rectangle, a shade over the screen) is a filled
+// rectangle instead, and runs of those in one colour are one call too.
 
 #include <memory>
 #include <vector>
 
 #include "engine/render/painter.h"
 #include "engine/render/render_context.h"
+#include "engine/render/sprite_raster.h"
 
 namespace engine {
 
@@ -23,7 +26,7 @@ class SdlPainter final : public Painter {
 
     // Starts a frame. With `mayWait` false a sprite whose raster for a new size is still being
     // made is drawn from another of its rasters meanwhile. Without `batching` every quad is its
-    // own call (the reference that batching must match pixel for pixel).
+    // own call, a textured quad (the reference that batching must match pixel for pixel).
     void Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int screenHeight, bool mayWait, bool batching);
     // Sends the quads batched so far to SDL.
     void Flush();
@@ -40,8 +43,8 @@ class SdlPainter final : public Painter {
     void DrawText(std::string_view text, const TextStyle& style, Color color, const Rect2& box,
                   const Affine2& toScreen, float rasterScale, std::shared_ptr<void>& cache) override;
 
-    // A texture of `sourceSize` pixels over `rect` of the local frame.
-    void DrawTexture(SDL_Texture* texture, SDL_Point sourceSize, const Rect2& rect, const Affine2& toScreen,
+    // A texture of `view.size` pixels over `rect` of the local frame.
+    void DrawTexture(SDL_Texture* texture, const RasterView& view, const Rect2& rect, const Affine2& toScreen,
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
   private:
@@ -54,6 +57,8 @@ class SdlPainter final : public Painter {
     SDL_Texture* batchTexture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;  // kept from frame to frame
     std::vector<int> indices_;          // two triangles for every quad
+    std::vector<SDL_FRect> fills_;      // the run of filled rectangles, in fillColour_
+    SDL_Color fillColour_{};
     int drawCalls_ = 0, quads_ = 0;
 };
 

@@ -28,6 +28,15 @@ namespace engine {
 
 class Sprite;
 
+// What a draw needs to know of a raster besides its texture.
+struct RasterView {
+    SDL_Point size{};
+    // Every pixel is `colour`: drawn upright it is a filled rectangle, which SDL's software
+    // renderer fills many times faster than it scales and blends the picture, to the same pixels.
+    bool plain = false;
+    SDL_Color colour{};
+};
+
 // One picture to rasterise at one size.
 struct RasterJob {
     enum State : int { Queued, Running, Done };
@@ -38,8 +47,12 @@ struct RasterJob {
     // Written before the state becomes Done.
     SurfacePtr surface;
     std::string error;
+    bool plain = false;  // every pixel of the surface is plainColour
+    SDL_Color plainColour{};
 
     void Run();
+    // Sets `plain` when every pixel of the surface is the same.
+    void FindPlainColour();
     // Runs the job here unless a worker has taken it, then waits for it to be done.
     void Finish();
 };
@@ -72,7 +85,7 @@ struct Raster {
     float scale = 0;                  // multiple of the picture's own size (PNG: 1)
     std::shared_ptr<RasterJob> job;   // until its pixels are uploaded
     OwnedTexture texture;
-    SDL_Point size{};
+    RasterView view;
 };
 
 // What drawing keeps with a sprite (Sprite::renderData).
@@ -86,7 +99,7 @@ struct SpriteTextures {
     uint64_t lastContext = 0;
     float lastMin = 0, lastMax = 0;
     SDL_Texture* lastTexture = nullptr;
-    SDL_Point lastSize{};
+    RasterView lastView;
 };
 
 // Counts for tests and figures, over the run.
@@ -100,12 +113,12 @@ class SpriteRasters {
   public:
     // Makes sure that a raster for drawing `pixelWidth` pixels wide exists or is being made.
     void Prepare(const Sprite& sprite, float pixelWidth);
-    // The texture for drawing `pixelWidth` pixels wide; `sourceSize` receives its size. Null when
+    // The texture for drawing `pixelWidth` pixels wide; `view` receives its size and colour. Null when
     // the picture cannot be read (reported once) or the sprite has no file. With `mayWait` false
     // and another raster of the sprite at hand, a missing one is made by the workers and the other
     // is drawn meanwhile.
     SDL_Texture* Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
-                         bool mayWait, SDL_Point& sourceSize);
+                         bool mayWait, RasterView& view);
     // Uploads the rasters that workers have finished.
     void UploadFinished(const std::shared_ptr<RenderContext>& ctx);
     void WaitIdle() { workers_.WaitIdle(); }

@@ -36,8 +36,22 @@ void RasterJob::Run() {
         surface.reset(IMG_Load(file.c_str()));
     }
     if (!surface) error = IMG_GetError();
+    if (surface) FindPlainColour();
     state.store(Done, std::memory_order_release);
     state.notify_all();
+}
+
+void RasterJob::FindPlainColour() {
+    const SDL_Surface& s = *surface;
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask || s.w <= 0 || s.h <= 0 || SDL_MUSTLOCK(&s)) return;
+    const Uint32 first = *static_cast<const Uint32*>(s.pixels);
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if (row[x] != first) return;
+    }
+    SDL_GetRGBA(first, s.format, &plainColour.r, &plainColour.g, &plainColour.b, &plainColour.a);
+    plain = true;
 }
 
 void RasterJob::Finish() {
@@ -169,7 +183,7 @@ bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_pt
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     r.texture = OwnedTexture(ctx, t);
-    r.size = {r.job->surface->w, r.job->surface->h};
+    r.view = {{r.job->surface->w, r.job->surface->h}, r.job->plain, r.job->plainColour};
     r.job.reset();  // the pixels are the texture's now
     ++counts_.uploads;
     return true;
@@ -194,12 +208,12 @@ void SpriteRasters::UploadFinished(const std::shared_ptr<RenderContext>& ctx) {
 }
 
 SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
-                                    bool mayWait, SDL_Point& sourceSize) {
+                                    bool mayWait, RasterView& view) {
     if (sprite.File().empty()) return nullptr;
     SpriteTextures& data = DataOf(sprite);
     if (data.lastTexture && data.lastContext == ctx->serial && pixelWidth >= data.lastMin &&
         pixelWidth <= data.lastMax) {
-        sourceSize = data.lastSize;
+        view = data.lastView;
         return data.lastTexture;
     }
     if (data.broken) return nullptr;
@@ -226,7 +240,7 @@ SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<
     if (chosen->job) {
         bool done = chosen->job->state.load(std::memory_order_acquire) == RasterJob::Done;
         if (!done && !mayWait && other >= 0) {
-            sourceSize = data.rasters[other].size;
+            view = data.rasters[other].view;
             return data.rasters[other].texture.For(ctx.get());
         }
         if (!done) ++counts_.drawWaits;
@@ -237,13 +251,13 @@ SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<
     float perScale = sprite.IsVector() ? static_cast<float>(sprite.PixelWidth()) : 0;
     data.lastContext = ctx->serial;
     data.lastTexture = t;
-    data.lastSize = chosen->size;
+    data.lastView = chosen->view;
     data.lastMin = sprite.IsVector() ? chosen->scale * 0.5f * perScale : -1;
     data.lastMax = sprite.IsVector() ? chosen->scale * 1.0f * perScale : 1e30f;
     // Widths outside the picture's 1/8..8 range are clamped to it: the end rasters serve them too.
     if (sprite.IsVector() && chosen->scale <= 0.125f * 1.001f) data.lastMin = -1;
     if (sprite.IsVector() && chosen->scale >= 8.0f * 0.999f) data.lastMax = 1e30f;
-    sourceSize = chosen->size;
+    view = chosen->view;
     return t;
 }
 

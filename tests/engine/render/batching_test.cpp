@@ -16,10 +16,13 @@ namespace {
 
 using nlohmann::json;
 
+// A disc with a dark ring, on transparent corners. (The rasteriser takes no percentages: a disc
+// given in them is not drawn at all.)
 std::string Square(const char* fill, int size = 100) {
-    std::string s = std::to_string(size);
+    std::string s = std::to_string(size), half = std::to_string(size / 2), r = std::to_string(size * 45 / 100);
     return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + s + R"(" height=")" + s + R"(">)" +
-           R"(<circle cx="50%" cy="50%" r="45%" fill=")" + fill + R"(" stroke="#202020" stroke-width="6"/></svg>)";
+           R"(<circle cx=")" + half + R"(" cy=")" + half + R"(" r=")" + r + R"(" fill=")" + fill +
+           R"(" stroke="#202020" stroke-width="6"/></svg>)";
 }
 
 // A 540 x 960 screen, 96 pixels to a world unit, pictures of 100 pixels to the unit.
@@ -31,6 +34,10 @@ struct DrawFixture {
         content.Write("sprites/red.svg", Square("#e03020"));
         content.Write("sprites/green.svg", Square("#20c040"));
         content.Write("sprites/blue.svg", Square("#3040e0", 64));
+        // Pictures of one colour: drawn upright, a fill.
+        content.Write("sprites/shade.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                           R"(<rect width="100" height="100" fill="#141a33"/></svg>)");
+        content.Write("sprites/clear.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"></svg>)");
         engine::testing::HarnessOptions o;
         o.screenWidth = 540;
         o.screenHeight = 960;
@@ -97,6 +104,21 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
         world["children"].push_back(s);
     }
     world["children"].push_back(DrawFixture::Sprite("green.svg", 2.6f, 4.8f, 1, {{"color", {1, 1, 1, 0.5}}}));
+    // Shades of one colour over parts of the screen and past its edges, tinted and translucent,
+    // one of them turned (a textured quad still), and an empty picture.
+    const std::pair<json, json> shades[] = {
+        {{0.3, -1.2, 0}, {{"scale", {7.6, 16.4, 1}}, {"color", {1, 1, 1, 0.72}}}},
+        {{-1.1, 2.05, 0}, {{"scale", {2.37, 1.13, 1}}, {"color", {0.9, 0.5, 1, 0.35}}}},
+        {{1.5, -3.3, 0}, {{"scale", {1.5, 0.8, 1}}, {"rotation", {0, 0, 20}}, {"color", {1, 1, 1, 0.6}}}},
+        {{-2.2, -0.4, 0}, {{"scale", {1.01, 0.99, 1}}, {"color", {1, 1, 1, 1}}}},
+    };
+    for (const auto& [at, how] : shades) {
+        json s = DrawFixture::Sprite("shade.svg", at[0], at[1], 2, {{"color", how["color"]}});
+        s["transform"]["scale"] = how["scale"];
+        if (how.contains("rotation")) s["transform"]["rotation"] = how["rotation"];
+        world["children"].push_back(s);
+    }
+    world["children"].push_back(DrawFixture::Sprite("clear.svg", 0, 0, 3));
     world["children"].push_back({{"name", "text"},
                                  {"transform", {{"position", {0, 1, 0}}}},
                                  {"components", {{{"type", "WorldText"}, {"text", "between the runs"}, {"sortingOrder", 1}}}}});
