@@ -7,7 +7,9 @@
 //   stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--block B] [--size WxH]
 //
 // In a window (the default when DISPLAY is set) both draw into a window of their own without
-// vertical sync; headless both draw with SDL's software renderer into an offscreen picture. The
+// vertical sync, with the renderer that the engine chooses (SDL_RENDER_DRIVER, else SDL's software
+// renderer on a machine without a graphics device, else SDL's first); headless both draw with
+// SDL's software renderer into an offscreen picture. The
 // two loops take turns, B frames each (30 unless set), so that both see the same load of a shared
 // machine; "blocks" is the median of the ratios of neighbouring blocks.
 #include <SDL.h>
@@ -90,11 +92,19 @@ struct Times {
 
 class BareLoop {
   public:
-    BareLoop(const Options& o, int count) : o_(o), motion_(o.width, o.height, 11) {
+    // In a window it draws with the SDL renderer `driver`, as the engine's window does.
+    BareLoop(const Options& o, int count, const std::string& driver) : o_(o), motion_(o.width, o.height, 11) {
         if (o.window) {
             window_ = SDL_CreateWindow("stress (bare SDL)", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                        o.height, 0);
-            r_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+            const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+            std::string before = named ? named : "";
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+            r_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+            if (before.empty())
+                SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+            else
+                SDL_SetHint(SDL_HINT_RENDER_DRIVER, before.c_str());
         } else {
             target_ = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_ARGB8888);
             r_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
@@ -213,6 +223,10 @@ class EngineLoop {
         cam.orthographicSize = static_cast<float>(o.height) / (2 * kPixelsPerUnit);
         cam.background = {30 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1};
 
+        if (engine::GameWindow* w = renderer_->Window()) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRendererInfo(SDL_GetRenderer(w->Sdl()), &info) == 0) driver_ = info.name;
+        }
         auto circle = h_.GetEngine().GetResources().Load<engine::Sprite>("sprites/circle.svg");
         for (int i = 0; i < count; ++i) {
             engine::SceneObject* s = engine::SceneObject::Create("s");
@@ -230,6 +244,9 @@ class EngineLoop {
                 .SetLoops(-1);
         }
     }
+
+    // The SDL renderer that the engine draws its window with ("" headless).
+    const std::string& Driver() const { return driver_; }
 
     void Frame(Times* times) {
         double start = bench::NowSeconds(), startCpu = bench::ThreadSeconds();
@@ -251,13 +268,14 @@ class EngineLoop {
     engine::testing::Harness h_;
     Motion motion_;
     engine::Renderer* renderer_ = nullptr;
+    std::string driver_;
 };
 
 // Both loops at once, taking turns of `block` frames (the first of each pair alternates), after
 // 30 frames each to settle.
 void Compare(const Options& o, int count) {
     EngineLoop engineLoop(o, count);
-    BareLoop bare(o, count);
+    BareLoop bare(o, count, engineLoop.Driver());
     for (int i = 0; i < 30; ++i) {
         bare.Frame(nullptr);
         engineLoop.Frame(nullptr);
@@ -280,6 +298,7 @@ void Compare(const Options& o, int count) {
     }
     bench::FrameStats bs = bench::FrameStats::Of(bareTimes.ms), es = bench::FrameStats::Of(engineTimes.ms);
     double bareCpu = bench::FrameStats::Of(bareTimes.cpu).mean, engineCpu = bench::FrameStats::Of(engineTimes.cpu).mean;
+    if (o.window) std::printf("  both loops draw with the %s renderer\n", engineLoop.Driver().c_str());
     std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count, bs.Line().c_str(), bareCpu);
     std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count, es.Line().c_str(), engineCpu);
     std::sort(blockRatios.begin(), blockRatios.end());
@@ -344,20 +363,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stress_scene: no video: %s\n", SDL_GetError());
         return 1;
     }
-    // Both loops draw with the same renderer: SDL_RENDER_DRIVER, else SDL's first (its accelerated
-    // one), which the engine would pass over for its software renderer on a machine without a
-    // graphics device.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    SDL_RendererInfo first{};
-    if (o.window && (!driver || !*driver) && SDL_GetRenderDriverInfo(0, &first) == 0) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, first.name);
-        driver = first.name;
-    }
     // SDL stops batching its calls when a renderer is named, unless told to go on: the bare loop's
     // calls are batched as they would be by default.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     std::printf("stress scene, %s %dx%d (%s), %d frames of each loop at 1/60 s, in turns of %d\n",
-                o.window ? "window" : "headless", o.width, o.height, o.window ? driver : "software", o.frames,
+                o.window ? "window" : "headless", o.width, o.height,
+                o.window ? (driver && *driver ? driver : "the engine's choice of renderer") : "software", o.frames,
                 o.block);
     for (int count : o.counts) Compare(o, count);
     return 0;
