@@ -19,6 +19,7 @@ struct RenderContext {
     SDL_Renderer* renderer;
     // Never reused by another context, so that a texture recognises its own without locking.
     uint64_t serial;
+    bool software = false;  // SDL's software renderer (offscreen, or a window's without OpenGL)
     SDL_Texture* white = nullptr;  // one white pixel, for plain rectangles
     SDL_Texture* White();
 };

@@ -140,9 +140,11 @@ void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2
         corners[1] = {cx1, cy0};
         corners[2] = {cx1, cy1};
         corners[3] = {cx0, cy1};
-        if (view.plain && batching_) {
-            // The picture's colour tinted as SDL tints a texture: a fill of that colour covers the
-            // same pixels as the quad and blends them the same (the tests compare the two).
+        if (view.plain && batching_ && ctx_->software) {
+            // The picture's colour tinted as SDL's software renderer tints a texture: a fill of
+            // that colour covers the same pixels as the quad and blends them the same (the tests
+            // compare the two). A graphics processor tints in its own arithmetic, and draws a
+            // texture as fast as a fill.
             auto tint = [](Uint8 a, Uint8 b) { return static_cast<Uint8>(a * b / 255); };
             SDL_Color fill{tint(view.colour.r, color.R8()), tint(view.colour.g, color.G8()),
                            tint(view.colour.b, color.B8()), tint(view.colour.a, color.A8())};

@@ -4,9 +4,9 @@
 //
 // Every picture is a textured quad. Quads that follow each other with the same texture go to SDL
 // as one SDL_RenderGeometry call, so a run of sprites that share a picture costs one call however
-// long it is; a quad with another texture ends the run, which keeps the drawing order exact. A
-// picture of one colour shown upright (a plain rectangle, a shade over the screen) is a filled
-// rectangle instead, and runs of those in one colour are one call too.
+// long it is; a quad with another texture ends the run, which keeps the drawing order exact. With
+// SDL's software renderer a picture of one colour shown upright (a plain rectangle, a shade over
+// the screen) is a filled rectangle instead, and runs of those in one colour are one call too.
 
 #include <memory>
 #include <vector>

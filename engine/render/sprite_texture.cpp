@@ -11,7 +11,10 @@ namespace engine {
 
 static std::atomic<uint64_t> nextContextSerial{1};
 
-RenderContext::RenderContext(SDL_Renderer* r) : renderer(r), serial(nextContextSerial.fetch_add(1)) {}
+RenderContext::RenderContext(SDL_Renderer* r) : renderer(r), serial(nextContextSerial.fetch_add(1)) {
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SDL_Texture* RenderContext::White() {
     if (!white) {

@@ -37,6 +37,8 @@ struct DrawFixture {
         // Pictures of one colour: drawn upright, a fill.
         content.Write("sprites/shade.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                                            R"(<rect width="100" height="100" fill="#141a33"/></svg>)");
+        content.Write("sprites/violet.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30">)"
+                                            R"(<rect width="60" height="30" fill="#8f5ac3"/></svg>)");
         content.Write("sprites/clear.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"></svg>)");
         engine::testing::HarnessOptions o;
         o.screenWidth = 540;
@@ -107,13 +109,14 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
     // Shades of one colour over parts of the screen and past its edges, tinted and translucent,
     // one of them turned (a textured quad still), and an empty picture.
     const std::pair<json, json> shades[] = {
-        {{0.3, -1.2, 0}, {{"scale", {7.6, 16.4, 1}}, {"color", {1, 1, 1, 0.72}}}},
-        {{-1.1, 2.05, 0}, {{"scale", {2.37, 1.13, 1}}, {"color", {0.9, 0.5, 1, 0.35}}}},
-        {{1.5, -3.3, 0}, {{"scale", {1.5, 0.8, 1}}, {"rotation", {0, 0, 20}}, {"color", {1, 1, 1, 0.6}}}},
-        {{-2.2, -0.4, 0}, {{"scale", {1.01, 0.99, 1}}, {"color", {1, 1, 1, 1}}}},
+        {{0.3, -1.2, 0}, {{"file", "shade.svg"}, {"scale", {7.6, 16.4, 1}}, {"color", {1, 1, 1, 0.72}}}},
+        {{-1.1, 2.05, 0}, {{"file", "violet.svg"}, {"scale", {2.37, 1.13, 1}}, {"color", {0.9, 0.5, 0.7, 0.35}}}},
+        {{1.2, 1.37, 0}, {{"file", "violet.svg"}, {"scale", {0.61, 2.2, 1}}, {"color", {0.3, 0.8, 0.9, 1}}}},
+        {{1.5, -3.3, 0}, {{"file", "shade.svg"}, {"scale", {1.5, 0.8, 1}}, {"rotation", {0, 0, 20}}, {"color", {1, 1, 1, 0.6}}}},
+        {{-2.2, -0.4, 0}, {{"file", "shade.svg"}, {"scale", {1.01, 0.99, 1}}, {"color", {1, 1, 1, 1}}}},
     };
     for (const auto& [at, how] : shades) {
-        json s = DrawFixture::Sprite("shade.svg", at[0], at[1], 2, {{"color", how["color"]}});
+        json s = DrawFixture::Sprite(how["file"], at[0], at[1], 2, {{"color", how["color"]}});
         s["transform"]["scale"] = how["scale"];
         if (how.contains("rotation")) s["transform"]["rotation"] = how["rotation"];
         world["children"].push_back(s);
