@@ -47,12 +47,11 @@ struct RasterJob {
     // Written before the state becomes Done.
     SurfacePtr surface;
     std::string error;
-    bool plain = false;  // every pixel of the surface is plainColour
-    SDL_Color plainColour{};
+    bool oneColour = false;  // an SVG's raster whose pixels are all the same
 
     void Run();
-    // Sets `plain` when every pixel of the surface is the same.
-    void FindPlainColour();
+    // Sets `oneColour` when every pixel of an SVG's raster is the same.
+    void FindOneColour();
     // Runs the job here unless a worker has taken it, then waits for it to be done.
     void Finish();
 };

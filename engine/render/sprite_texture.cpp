@@ -39,22 +39,24 @@ void RasterJob::Run() {
         surface.reset(IMG_Load(file.c_str()));
     }
     if (!surface) error = IMG_GetError();
-    if (surface) FindPlainColour();
+    if (surface && vector) FindOneColour();
     state.store(Done, std::memory_order_release);
     state.notify_all();
 }
 
-void RasterJob::FindPlainColour() {
+void RasterJob::FindOneColour() {
+    // The surface's format is SDL's, shared between threads without a lock that the thread checker
+    // sees: it is read on the main thread, when the raster is uploaded. An SVG's raster has four
+    // bytes a pixel, and the width of the rows says whether it has.
     const SDL_Surface& s = *surface;
-    if (s.format->BytesPerPixel != 4 || !s.format->Amask || s.w <= 0 || s.h <= 0 || SDL_MUSTLOCK(&s)) return;
+    if (s.w <= 0 || s.h <= 0 || s.pitch < 4 * s.w || SDL_MUSTLOCK(&s)) return;
     const Uint32 first = *static_cast<const Uint32*>(s.pixels);
     for (int y = 0; y < s.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
         for (int x = 0; x < s.w; ++x)
             if (row[x] != first) return;
     }
-    SDL_GetRGBA(first, s.format, &plainColour.r, &plainColour.g, &plainColour.b, &plainColour.a);
-    plain = true;
+    oneColour = true;
 }
 
 void RasterJob::Finish() {
@@ -186,7 +188,13 @@ bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_pt
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     r.texture = OwnedTexture(ctx, t);
-    r.view = {{r.job->surface->w, r.job->surface->h}, r.job->plain, r.job->plainColour};
+    const SDL_Surface& pixels = *r.job->surface;
+    r.view = {{pixels.w, pixels.h}, false, {}};
+    if (r.job->oneColour && pixels.format->BytesPerPixel == 4 && pixels.format->Amask) {
+        SDL_GetRGBA(*static_cast<const Uint32*>(pixels.pixels), pixels.format, &r.view.colour.r, &r.view.colour.g,
+                    &r.view.colour.b, &r.view.colour.a);
+        r.view.plain = true;
+    }
     r.job.reset();  // the pixels are the texture's now
     ++counts_.uploads;
     return true;
