@@ -210,11 +210,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Session& s = *g_session;
-    if (++s.inputs > kInputsPerEngine) s.Start();
-    const std::string text(fuzz::AsText(data, size));
-    std::ofstream(s.content / kFile, std::ios::binary | std::ios::trunc) << text;
+namespace {
+
+// Checks one input; the caller then forgets it.
+void CheckInput(Session& s, const std::string& text) {
     engine::Resources& resources = s.engine->GetResources();
 
     Loading loading = LoadAsTheGameDoes(resources);
@@ -233,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Expect(!p.file.empty() && !p.message.empty(),
                      "each problem the check reports names its file and what is wrong: " + p.ToString(),
                      text);
-    if (refused.empty()) return 0;
+    if (refused.empty()) return;
     // The check's paths name the objects they pass ("children[0](lamp)"): so are the loader's here.
     std::vector<engine::ContentProblem> named = loading.problems;
     if (std::optional<nlohmann::json> j = engine::ParseJson(text))
@@ -246,5 +245,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      "the check reports the loader's error at " + std::string(place.first) + ": " +
                          std::string(place.second),
                      text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Session& s = *g_session;
+    if (++s.inputs > kInputsPerEngine) s.Start();
+    const std::string text(fuzz::AsText(data, size));
+    std::ofstream(s.content / kFile, std::ios::binary | std::ios::trunc) << text;
+    CheckInput(s, text);
+    // What the input left in the resources goes with it: what an input allocates it frees, so the
+    // fuzzer's leak check has no cause to run a large input a second time.
+    s.engine->GetResources().Forget(kFile);
     return 0;
 }

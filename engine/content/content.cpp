@@ -63,9 +63,9 @@ struct PendingComponent {
 
 bool ReadVec3(const nlohmann::json& j, Vec3& out, ReadContext& ctx) {
     Vec3 v = out;
-    size_t before = ctx.Problems().size();
+    size_t before = ctx.Reported();
     CodecFor<Vec3>().Read(&v, j, ctx);
-    if (ctx.Problems().size() != before) return false;
+    if (ctx.Reported() != before) return false;
     out = v;
     return true;
 }

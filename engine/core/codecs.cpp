@@ -20,16 +20,37 @@ std::string ContentProblem::ToString() const {
     return s;
 }
 
+bool ReadContext::LeaveOut(LogLevel level) {
+    ++reported_;
+    // The list was taken away (a nested context hands its problems on): it starts again.
+    if (leftOut_ > 0 && summaryAt_ >= problems_.size()) leftOut_ = 0;
+    if (leftOut_ == 0 && problems_.size() < kMaxProblemsPerFile) return false;
+    if (leftOut_++ == 0) {
+        summaryAt_ = problems_.size();
+        problems_.push_back({level, file_, "", ""});
+    }
+    ContentProblem& summary = problems_[summaryAt_];
+    if (level == LogLevel::Error) summary.level = LogLevel::Error;
+    summary.message = "and " + std::to_string(leftOut_) + " more problems in this file (the first " +
+                      std::to_string(kMaxProblemsPerFile) + " are listed)";
+    return true;
+}
+
 void ReadContext::Error(std::string message) {
-    problems_.push_back({lenient ? LogLevel::Warning : LogLevel::Error, file_, Path(), std::move(message)});
+    const LogLevel level = lenient ? LogLevel::Warning : LogLevel::Error;
+    if (LeaveOut(level)) return;
+    problems_.push_back({level, file_, Path(), std::move(message)});
 }
 
 void ReadContext::Warning(std::string message) {
+    if (LeaveOut(LogLevel::Warning)) return;
     problems_.push_back({LogLevel::Warning, file_, Path(), std::move(message)});
 }
 
 void ReadContext::Mismatch(const std::string& expected, const nlohmann::json& found) {
-    Error("expected " + expected + ", found " + DescribeJson(found));
+    const LogLevel level = lenient ? LogLevel::Warning : LogLevel::Error;
+    if (LeaveOut(level)) return;
+    problems_.push_back({level, file_, Path(), "expected " + expected + ", found " + DescribeJson(found)});
 }
 
 bool ReadContext::HasErrors() const {

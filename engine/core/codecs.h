@@ -36,6 +36,11 @@ struct ContentProblem {
     std::string ToString() const;
 };
 
+// A file with more problems than this lists the first ones and then says how many more it has:
+// a designer reads the first few anyway, and a damaged file of thousands of wrong entries is
+// reported in no time.
+inline constexpr size_t kMaxProblemsPerFile = 100;
+
 // What a codec needs while reading: where it is (for messages) and how to resolve references.
 class ReadContext {
 public:
@@ -49,6 +54,9 @@ public:
     const std::vector<ContentProblem>& Problems() const { return problems_; }
     std::vector<ContentProblem>& Problems() { return problems_; }
     bool HasErrors() const;
+    // Every problem reported so far, the ones left out of Problems() included: a reader that
+    // compares it before and after a read knows whether that read found a problem.
+    size_t Reported() const { return reported_; }
     const std::string& File() const { return file_; }
     std::string Path() const;
     // The current position as segments, to come back to it later.
@@ -75,9 +83,16 @@ public:
     bool lenient = false;
 
 private:
+    // True when the file has kMaxProblemsPerFile problems already: the problem is only counted,
+    // in a last line that says how many were left out (an error when any of them is one).
+    bool LeaveOut(LogLevel level);
+
     std::string file_;
     std::vector<std::string> path_;
     std::vector<ContentProblem> problems_;
+    size_t reported_ = 0;
+    size_t leftOut_ = 0;
+    size_t summaryAt_ = 0;
 };
 
 // Maps the objects of a template to their copies while copying fields.

@@ -357,6 +357,39 @@ std::vector<std::string> ProblemLines(const ReadContext& ctx) {
     return lines;
 }
 
+// A file of thousands of wrong entries lists the first hundred problems and a line that counts
+// the rest; what was left out still decides whether the file has errors, and a read that met a
+// left-out problem still fails.
+TEST_F(ContentTest, AFileListsItsFirstHundredProblemsAndCountsTheRest) {
+    // 150 wrong list entries, then 5 objects whose position is wrong, all past the hundredth.
+    std::string ids, children;
+    for (int i = 0; i < 150; ++i) ids += std::string(i ? ", " : "") + "\"x\"";
+    for (int i = 0; i < 5; ++i)
+        children += std::string(i ? ", " : "") + R"({"name": "c)" + std::to_string(i) +
+                    R"(", "transform": {"position": [5, "y", 0]}})";
+    ReadContext ctx("f.json");
+    LogCapture quiet;
+    auto t = Build(R"({"name": "root", "children": [{"name": "holder", "components": [{"type": "TestEverything", "ids": [)" +
+                       ids + R"(]}], "children": [)" + children + "]}]}",
+                   ctx);
+    std::vector<std::string> lines = ProblemLines(ctx);
+    ASSERT_EQ(lines.size(), kMaxProblemsPerFile + 1);
+    EXPECT_EQ(lines.back(), "f.json: and 55 more problems in this file (the first 100 are listed)");
+    EXPECT_TRUE(ctx.HasErrors());
+    ASSERT_TRUE(t);
+    // A position that was not read keeps its default, listed or not.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(t->Root().GetTransform().Find("holder/c" + std::to_string(i))->LocalPosition().x, 0) << i;
+
+    ReadContext warned("w.json");
+    for (size_t i = 0; i < kMaxProblemsPerFile + 5; ++i) warned.Warning("odd");
+    EXPECT_FALSE(warned.HasErrors());
+    EXPECT_EQ(warned.Problems().back().ToString(), "w.json: warning: and 5 more problems in this file (the first 100 are listed)");
+    warned.Error("wrong");
+    EXPECT_TRUE(warned.HasErrors());
+    EXPECT_EQ(warned.Problems().size(), kMaxProblemsPerFile + 1);
+}
+
 TEST_F(ContentTest, NumbersBeyondWhatAFloatHoldsAreRefusedWhereTheyStand) {
     const std::string range = " is out of range (numbers here lie between -3.4e38 and 3.4e38)";
     struct Case {
