@@ -20,6 +20,11 @@ std::string ContentProblem::ToString() const {
     return s;
 }
 
+std::string LeftOutMessage(size_t leftOut) {
+    return "and " + std::to_string(leftOut) + " more problems in this file (the first " +
+           std::to_string(kMaxProblemsPerFile) + " are listed)";
+}
+
 bool ReadContext::LeaveOut(LogLevel level) {
     ++reported_;
     // The list was taken away (a nested context hands its problems on): it starts again.
@@ -30,9 +35,9 @@ bool ReadContext::LeaveOut(LogLevel level) {
         problems_.push_back({level, file_, "", ""});
     }
     ContentProblem& summary = problems_[summaryAt_];
+    summary.leftOut = leftOut_;
     if (level == LogLevel::Error) summary.level = LogLevel::Error;
-    summary.message = "and " + std::to_string(leftOut_) + " more problems in this file (the first " +
-                      std::to_string(kMaxProblemsPerFile) + " are listed)";
+    summary.message = LeftOutMessage(leftOut_);
     return true;
 }
 

@@ -33,6 +33,8 @@ struct ContentProblem {
     std::string file;
     std::string jsonPath;  // "components[2].onReachReceiver[0].target"
     std::string message;
+    // On the line that ends a file's list (see kMaxProblemsPerFile): how many problems it counts.
+    size_t leftOut = 0;
     std::string ToString() const;
 };
 
@@ -40,6 +42,9 @@ struct ContentProblem {
 // a designer reads the first few anyway, and a damaged file of thousands of wrong entries is
 // reported in no time.
 inline constexpr size_t kMaxProblemsPerFile = 100;
+// The words of the last line of a file's list, which counts `leftOut` problems ("and 19310 more
+// problems in this file (the first 100 are listed)"); the line is an error when any of them is one.
+std::string LeftOutMessage(size_t leftOut);
 
 // What a codec needs while reading: where it is (for messages) and how to resolve references.
 class ReadContext {

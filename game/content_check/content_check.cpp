@@ -112,7 +112,48 @@ void Report::Warning(const Place& at, std::string message) {
 void Report::Add(engine::ContentProblem problem) {
     std::string key = std::to_string(static_cast<int>(problem.level)) + '\0' + problem.file + '\0' +
                       problem.jsonPath + '\0' + problem.message;
-    if (seen_.insert(std::move(key)).second) problems_.push_back(std::move(problem));
+    if (!seen_.insert(std::move(key)).second) return;
+    FileList& list = files_[problem.file];
+    if (problem.leftOut > 0) {
+        // A read's own last line: the count of what it left out, to which later problems add.
+        if (list.summary == SIZE_MAX) {
+            list.summary = problems_.size();
+            problems_.push_back(std::move(problem));
+            return;
+        }
+        engine::ContentProblem& summary = problems_[list.summary];
+        summary.leftOut += problem.leftOut;
+        if (problem.level == engine::LogLevel::Error) summary.level = engine::LogLevel::Error;
+        return;
+    }
+    if (list.summary == SIZE_MAX && list.listed < engine::kMaxProblemsPerFile) {
+        ++list.listed;
+        problems_.push_back(std::move(problem));
+        return;
+    }
+    Count(problem.file, problem.level);
+}
+
+bool Report::Lists(const std::string& file) const {
+    auto it = files_.find(file);
+    return it == files_.end() || (it->second.summary == SIZE_MAX && it->second.listed < engine::kMaxProblemsPerFile);
+}
+
+void Report::Count(const std::string& file, engine::LogLevel level) {
+    FileList& list = files_[file];
+    if (list.summary == SIZE_MAX) {
+        list.summary = problems_.size();
+        problems_.push_back({level, file, "", ""});
+    }
+    engine::ContentProblem& summary = problems_[list.summary];
+    ++summary.leftOut;
+    if (level == engine::LogLevel::Error) summary.level = engine::LogLevel::Error;
+}
+
+const std::vector<engine::ContentProblem>& Report::Problems() {
+    for (const auto& [file, list] : files_)
+        if (list.summary != SIZE_MAX) problems_[list.summary].message = engine::LeftOutMessage(problems_[list.summary].leftOut);
+    return problems_;
 }
 
 std::vector<engine::ContentProblem> CheckContent(engine::Resources& resources,

@@ -3,9 +3,11 @@
 // the loader found wrong, then applies the game's rules to what loaded. Every problem names its
 // file and JSON path.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,20 +38,32 @@ struct LoadedContent {
     Place PlaceOf(const engine::Object& object, const Tree& tree) const;
 };
 
-// The problems found, each once.
+// The problems found, each once. Each file lists its first kMaxProblemsPerFile problems, as a
+// read of it does, and then one line that counts the rest: the rules' problems of a file that a
+// read found full of them are counted on the read's own last line.
 class Report {
   public:
     void Error(const Place& at, std::string message);
     // A problem the game plays on with; it does not fail the check.
     void Warning(const Place& at, std::string message);
     void Add(engine::ContentProblem problem);
-    const std::vector<engine::ContentProblem>& Problems() const { return problems_; }
+    // Whether a problem of the file would still be listed. When not, a rule with a problem at each
+    // of many places (one for every element of a long list) counts the rest instead of wording
+    // each one; they cannot repeat one another.
+    bool Lists(const std::string& file) const;
+    void Count(const std::string& file, engine::LogLevel level);  // only when !Lists(file)
+    const std::vector<engine::ContentProblem>& Problems();
 
   private:
+    struct FileList {
+        size_t listed = 0;
+        size_t summary = SIZE_MAX;  // the index of the line that counts the rest, once there is one
+    };
     std::vector<engine::ContentProblem> problems_;
-    // What is in problems_ (level, file, path and message in one text), to find a repeat at once
-    // however many problems there are.
+    // What has been reported (level, file, path and message in one text), listed or counted, to
+    // find a repeat at once however many problems there are.
     std::unordered_set<std::string> seen_;
+    std::unordered_map<std::string, FileList> files_;
 };
 
 using Rule = void (*)(const LoadedContent& content, Report& report);

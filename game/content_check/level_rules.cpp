@@ -33,6 +33,10 @@ void CheckDeclaredLevelsExist(const LoadedContent& content, Report& report) {
                     for (int32_t level = 0; level < count; ++level) {
                         std::string path = LevelConfig::ResourcePath(static_cast<int32_t>(chapter), level);
                         if (content.resources.LoadResource<LevelConfig>(path)) continue;
+                        if (!report.Lists(at.file)) {
+                            report.Count(at.file, engine::LogLevel::Error);
+                            break;
+                        }
                         report.Error(at.Element(chapter),
                                      "chapter " + std::to_string(chapter + 1) + " declares " +
                                          std::to_string(count) +
@@ -56,11 +60,16 @@ void CheckLevelSetEnds(const LoadedContent& content, Report& report) {
                     report.Error(at, "no chapters: the game has no level to play");
                     continue;
                 }
-                for (size_t chapter = 0; chapter < amount.size(); ++chapter)
-                    if (amount[chapter] < 1)
-                        report.Error(at.Element(chapter), "chapter " + std::to_string(chapter + 1) +
-                                                              " declares no levels: the game moves on to its "
-                                                              "level 1, which does not exist");
+                for (size_t chapter = 0; chapter < amount.size(); ++chapter) {
+                    if (amount[chapter] >= 1) continue;
+                    if (!report.Lists(at.file)) {
+                        report.Count(at.file, engine::LogLevel::Error);
+                        continue;
+                    }
+                    report.Error(at.Element(chapter), "chapter " + std::to_string(chapter + 1) +
+                                                          " declares no levels: the game moves on to its "
+                                                          "level 1, which does not exist");
+                }
                 const int32_t first = amount[0];
                 if (first < 1) continue;
                 // Until the last chapter is done the first chapter counts kFirstChapterLevels levels; a

@@ -57,6 +57,45 @@ TEST(LevelSetRules, TheLevelsPerChapterLeadSomewhere) {
     }
 }
 
+// Everything the check reports about one core file.
+std::vector<engine::ContentProblem> CoreProblems(const std::string& core) {
+    et::TempDir content;
+    content.Write("templates/Core.json", core);
+    et::Harness h(et::HarnessOptions{.contentDirs = {content.Path()}});
+    std::vector<engine::ContentProblem> out;
+    for (auto& p : cc::CheckContent(h.GetEngine().GetResources(), cc::GameRules()))
+        if (p.file == "templates/Core.json") out.push_back(std::move(p));
+    return out;
+}
+
+std::string Chapters(int withoutLevels) {
+    std::string list = "[12";
+    for (int i = 0; i < withoutLevels; ++i) list += ", 0";
+    return list + "]";
+}
+
+TEST(LevelSetRules, AFileListsItsFirstHundredProblemsAndCountsTheRestWhoeverFoundThem) {
+    // The rules' own problems: chapter 1's missing level, then a chapter without levels each.
+    auto problems = CoreProblems(R"({ "name": "Core", "components": [ { "type": "ConfigManager", "LevelAmount": )" +
+                                 Chapters(300) + " } ] }");
+    ASSERT_EQ(problems.size(), engine::kMaxProblemsPerFile + 1);
+    EXPECT_EQ(problems[99].jsonPath, "components[0].LevelAmount[99]");
+    EXPECT_EQ(problems.back().ToString(),
+              "templates/Core.json: and 201 more problems in this file (the first 100 are listed)");
+    EXPECT_EQ(problems.back().level, engine::LogLevel::Error);
+
+    // A file whose read filled the list: the check's list is the read's, with its one last line.
+    std::string members;
+    for (int i = 0; i < 153; ++i) members += (i ? ", \"m" : "\"m") + std::to_string(i) + "\": 1";
+    problems = CoreProblems(R"({ "name": "Core", "transform": {)" + members +
+                            R"(}, "components": [ { "type": "ConfigManager", "LevelAmount": )" + Chapters(3) +
+                            " } ] }");
+    ASSERT_EQ(problems.size(), engine::kMaxProblemsPerFile + 1);
+    EXPECT_EQ(problems[0].message, "a transform has no member 'm0'");
+    EXPECT_EQ(problems.back().ToString(),
+              "templates/Core.json: and 53 more problems in this file (the first 100 are listed)");
+}
+
 TEST(NamedPaths, APathNamesTheObjectsItPassesAsFarAsTheFileGoes) {
     const nlohmann::json scene = nlohmann::json::parse(R"({ "objects": [
         { "name": "Level", "children": [
