@@ -46,10 +46,10 @@ std::vector<int32_t> DeclaredLevels(engine::Resources& resources) {
 
 // A message about a wrong value names the field: "...keeps its default: FailCount: expected ...".
 bool NamesItsField(const std::string& message) {
-    const std::string lead = "the field keeps its default: ";
-    size_t at = message.find(lead);
-    if (at == std::string::npos) return true;
-    const std::string rest = message.substr(at + lead.size());
+    // The start of the message only: another message may quote the stored text, which can say anything.
+    const std::string lead = "The saved game record has a wrong value, the field keeps its default: ";
+    if (message.rfind(lead, 0) != 0) return true;
+    const std::string rest = message.substr(lead.size());
     for (const auto& f : engine::TypeRegistry::Get().Find<GameData>()->Fields())
         if (rest.rfind(f.name + ": ", 0) == 0) return true;
     return false;
