@@ -22,6 +22,11 @@ struct RenderContext {
     bool software = false;  // SDL's software renderer (offscreen, or a window's without OpenGL)
     SDL_Texture* white = nullptr;  // one white pixel, for plain rectangles
     SDL_Texture* White();
+    // A texture of the surface's pixels, blended when drawn. On a software context a surface in a
+    // format that the engine's own rasteriser reads becomes a streaming texture: locking it
+    // reaches its pixels where they lie (SDL's software renderer keeps them in a surface of the
+    // texture's own), so that the painter draws them itself.
+    SDL_Texture* MakeTexture(SDL_Surface* surface);
 };
 
 // A texture owned for one context.

@@ -255,6 +255,7 @@ bool Renderer::SpritesPending() const {
 DrawCounts Renderer::Counts() const {
     DrawCounts c;
     c.drawCalls = painter_->DrawCalls();
+    c.rasterised = painter_->Rasterised();
     c.quads = painter_->Quads();
     c.rasterUploads = rasters_->Counts().uploads;
     c.rasterWaits = rasters_->Counts().drawWaits;
@@ -291,7 +292,9 @@ void Renderer::RenderFrame() {
     // A window shows frame after frame: a sprite at a new size is shown from another of its
     // rasters until the new one is made. A headless frame is one somebody asked for: exact.
     SdlPainter& painter = *painter_;
-    painter.Begin(ctx_, width_, height_, !window_, batching_);
+    // SDL's software renderer draws into the offscreen picture, or into the window's surface.
+    SDL_Surface* pixels = window_ ? (ctx_->software ? SDL_GetWindowSurface(window_->Sdl()) : nullptr) : offscreen_;
+    painter.Begin(ctx_, pixels, width_, height_, !window_, batching_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
     for (DrawLayer* layer : layers_) layer->DrawOver(painter);
 

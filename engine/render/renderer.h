@@ -58,7 +58,8 @@ struct WorldDrawItem {
 
 // What the renderer did: in the last frame it drew, and over the run.
 struct DrawCounts {
-    int drawCalls = 0;  // SDL draw calls of the last frame
+    int drawCalls = 0;  // draw calls of the last frame: runs of quads or fills
+    int rasterised = 0; // of those, the ones drawn by the engine itself, not by SDL
     int quads = 0;      // pictures and text blocks of the last frame
     int64_t rasterUploads = 0;  // sprite rasters made into textures so far
     int64_t rasterWaits = 0;    // rasters that a frame had to make or wait for, so far

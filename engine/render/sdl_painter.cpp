@@ -52,38 +52,81 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
 
 }  // namespace
 
-void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int screenHeight, bool mayWait,
-                       bool batching) {
+void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, int screenWidth, int screenHeight,
+                       bool mayWait, bool batching) {
     ctx_ = std::move(ctx);
     screenWidth_ = static_cast<float>(screenWidth);
     screenHeight_ = static_cast<float>(screenHeight);
     mayWait_ = mayWait;
     batching_ = batching;
     batchTexture_ = nullptr;
+    fillRun_ = false;
     vertices_.clear();
-    drawCalls_ = quads_ = 0;
+    drawCalls_ = rasterised_ = quads_ = 0;
+    target_ = {};
+    if (pixels && ctx_->software && soft::CanDrawInto(pixels->format->format) && !SDL_MUSTLOCK(pixels) &&
+        pixels->w == screenWidth && pixels->h == screenHeight)
+        target_ = {pixels->pixels, pixels->w, pixels->h, pixels->pitch, false};
+}
+
+bool SdlPainter::Rasterise() {
+    if (!target_.pixels || SDL_GetRenderTarget(ctx_->renderer)) return false;
+    soft::Pixels picture;
+    if (!fillRun_) {
+        Uint32 format = 0;
+        int access = 0;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        if (SDL_QueryTexture(batchTexture_, &format, &access, &picture.width, &picture.height) != 0 ||
+            access != SDL_TEXTUREACCESS_STREAMING || !soft::CanRead(format) ||
+            SDL_GetTextureBlendMode(batchTexture_, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
+            return false;
+        picture.redLow = format == SDL_PIXELFORMAT_ABGR8888;
+    }
+    // What SDL holds queued (the clear, a run it drew) goes into the pixels first.
+    SDL_RenderFlush(ctx_->renderer);
+    if (!fillRun_ && SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
+    for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
+        if (fillRun_)
+            soft::FillQuad(target_, &vertices_[i]);
+        else
+            soft::DrawQuad(target_, picture, &vertices_[i]);
+    }
+    if (!fillRun_) SDL_UnlockTexture(batchTexture_);
+    ++rasterised_;
+    return true;
 }
 
 void SdlPainter::Flush() {
-    if (!fills_.empty()) {
-        SDL_SetRenderDrawColor(ctx_->renderer, fillColour_.r, fillColour_.g, fillColour_.b, fillColour_.a);
-        SDL_RenderFillRectsF(ctx_->renderer, fills_.data(), static_cast<int>(fills_.size()));
+    if (!vertices_.empty()) {
         ++drawCalls_;
-        fills_.clear();
+        if (!Rasterise()) {
+            const size_t quads = vertices_.size() / 4;
+            if (fillRun_) {
+                // Corners 0 and 2 are opposite: a fill is upright.
+                fills_.clear();
+                for (size_t i = 0; i < vertices_.size(); i += 4) {
+                    SDL_FPoint a = vertices_[i].position, b = vertices_[i + 2].position;
+                    fills_.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+                }
+                const SDL_Color c = vertices_[0].color;
+                SDL_SetRenderDrawColor(ctx_->renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectsF(ctx_->renderer, fills_.data(), static_cast<int>(fills_.size()));
+            } else {
+                while (indices_.size() < quads * 6) {
+                    int base = static_cast<int>(indices_.size() / 6 * 4);
+                    // Split along the diagonal from the bottom-right to the top-left corner: the
+                    // software renderer recognises such a pair as a rectangle and copies it as
+                    // SDL_RenderCopy would.
+                    for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
+                }
+                SDL_RenderGeometry(ctx_->renderer, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                                   indices_.data(), static_cast<int>(quads * 6));
+            }
+        }
     }
-    if (vertices_.empty()) return;
-    size_t quads = vertices_.size() / 4;
-    while (indices_.size() < quads * 6) {
-        int base = static_cast<int>(indices_.size() / 6 * 4);
-        // Split along the diagonal from the bottom-right to the top-left corner: the software
-        // renderer recognises such a pair as a rectangle and copies it as SDL_RenderCopy would.
-        for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
-    }
-    SDL_RenderGeometry(ctx_->renderer, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(quads * 6));
-    ++drawCalls_;
     vertices_.clear();
     batchTexture_ = nullptr;
+    fillRun_ = false;
 }
 
 void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& m, Color color,
@@ -149,16 +192,16 @@ void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2
             SDL_Color fill{tint(view.colour.r, color.R8()), tint(view.colour.g, color.G8()),
                            tint(view.colour.b, color.B8()), tint(view.colour.a, color.A8())};
             if (fill.a == 0) return;
-            bool sameRun = !fills_.empty() && fill.r == fillColour_.r && fill.g == fillColour_.g &&
-                           fill.b == fillColour_.b && fill.a == fillColour_.a;
+            const SDL_Color run = fillRun_ ? vertices_[0].color : SDL_Color{};
+            bool sameRun = fillRun_ && fill.r == run.r && fill.g == run.g && fill.b == run.b && fill.a == run.a;
             if (!sameRun) Flush();
-            fillColour_ = fill;
-            fills_.push_back({cx0, screenHeight_ - cy1, cx1 - cx0, cy1 - cy0});
+            fillRun_ = true;
+            for (const Vec2& p : corners) vertices_.push_back({{p.x, screenHeight_ - p.y}, fill, {0, 0}});
             ++quads_;
             return;
         }
     }
-    if (t != batchTexture_ || !batching_ || !fills_.empty()) Flush();
+    if (t != batchTexture_ || !batching_ || fillRun_) Flush();
     batchTexture_ = t;
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
     const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
@@ -188,9 +231,8 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
         TextLayout layout =
             LayoutText(text, *face, static_cast<float>(wrapPixels), style.wrap, style.alignment);
         SurfacePtr surface = RenderBlock(*face, layout);
-        t = surface ? SDL_CreateTextureFromSurface(ctx_->renderer, surface.get()) : nullptr;
+        t = surface ? ctx_->MakeTexture(surface.get()) : nullptr;
         if (!t) return;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         block.texture = OwnedTexture(ctx_, t);
         block.size = {surface->w, surface->h};
     }

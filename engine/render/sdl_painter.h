@@ -7,12 +7,17 @@
 // long it is; a quad with another texture ends the run, which keeps the drawing order exact. With
 // SDL's software renderer a picture of one colour shown upright (a plain rectangle, a shade over
 // the screen) is a filled rectangle instead, and runs of those in one colour are one call too.
+//
+// With SDL's software renderer the runs are drawn here, straight into the target's pixels
+// (engine/render/soft_raster.h), after whatever SDL has queued before them; SDL gets a run still
+// when a render target is set or the texture is not one whose pixels can be reached.
 
 #include <memory>
 #include <vector>
 
 #include "engine/render/painter.h"
 #include "engine/render/render_context.h"
+#include "engine/render/soft_raster.h"
 #include "engine/render/sprite_raster.h"
 
 namespace engine {
@@ -27,7 +32,9 @@ class SdlPainter final : public Painter {
     // Starts a frame. With `mayWait` false a sprite whose raster for a new size is still being
     // made is drawn from another of its rasters meanwhile. Without `batching` every quad is its
     // own call, a textured quad (the reference that batching must match pixel for pixel).
-    void Begin(std::shared_ptr<RenderContext> ctx, int screenWidth, int screenHeight, bool mayWait, bool batching);
+    // `pixels` is the surface that a software context draws into (null: SDL draws everything).
+    void Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, int screenWidth, int screenHeight,
+               bool mayWait, bool batching);
     // Sends the quads batched so far to SDL.
     void Flush();
     // Ends the frame: flushes and lets go of the context.
@@ -36,6 +43,8 @@ class SdlPainter final : public Painter {
         ctx_.reset();
     }
     int DrawCalls() const { return drawCalls_; }
+    // The draw calls that were drawn here rather than by SDL.
+    int Rasterised() const { return rasterised_; }
     int Quads() const { return quads_; }
 
     void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color,
@@ -48,18 +57,23 @@ class SdlPainter final : public Painter {
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
   private:
+    // Draws the run into the target's pixels; false when SDL has to.
+    bool Rasterise();
+
     Fonts& fonts_;
     SpriteRasters& rasters_;
     std::shared_ptr<RenderContext> ctx_;
     float screenWidth_ = 0, screenHeight_ = 0;
     bool mayWait_ = true;
     bool batching_ = true;
+    soft::Pixels target_;  // no pixels: SDL draws
+    // The run: quads of one texture, or (fillRun_) filled rectangles in the colour of their corners.
     SDL_Texture* batchTexture_ = nullptr;
-    std::vector<SDL_Vertex> vertices_;  // kept from frame to frame
+    bool fillRun_ = false;
+    std::vector<SDL_Vertex> vertices_;  // four corners a quad; kept from frame to frame
     std::vector<int> indices_;          // two triangles for every quad
-    std::vector<SDL_FRect> fills_;      // the run of filled rectangles, in fillColour_
-    SDL_Color fillColour_{};
-    int drawCalls_ = 0, quads_ = 0;
+    std::vector<SDL_FRect> fills_;      // a fill run as SDL takes it
+    int drawCalls_ = 0, rasterised_ = 0, quads_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/soft_raster.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_raster.h"
 
@@ -21,10 +22,24 @@ SDL_Texture* RenderContext::White() {
         SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!s) return nullptr;
         SDL_FillRect(s.get(), nullptr, 0xFFFFFFFFu);
-        white = SDL_CreateTextureFromSurface(renderer, s.get());
-        if (white) SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+        white = MakeTexture(s.get());
     }
     return white;
+}
+
+SDL_Texture* RenderContext::MakeTexture(SDL_Surface* s) {
+    SDL_Texture* t = nullptr;
+    const Uint32 format = s->format->format;
+    if (software && soft::CanRead(format) && !SDL_MUSTLOCK(s)) {
+        t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(renderer, s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 // ---- jobs and workers ------------------------------------------------------------------------
@@ -178,7 +193,7 @@ void SpriteRasters::Prepare(const Sprite& sprite, float pixelWidth) {
 
 bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx) {
     r.job->Finish();
-    SDL_Texture* t = r.job->surface ? SDL_CreateTextureFromSurface(ctx->renderer, r.job->surface.get()) : nullptr;
+    SDL_Texture* t = r.job->surface ? ctx->MakeTexture(r.job->surface.get()) : nullptr;
     if (!t) {
         std::string error = r.job->error.empty() ? SDL_GetError() : r.job->error;
         log::Error("The sprite " + data.name + " cannot be drawn: " + error);
@@ -186,7 +201,6 @@ bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_pt
         data.rasters.clear();
         return false;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     r.texture = OwnedTexture(ctx, t);
     const SDL_Surface& pixels = *r.job->surface;
     r.view = {{pixels.w, pixels.h}, false, {}};

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -9,6 +15,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/soft_raster.h"
 #include "engine/render/sprite.h"
 #include "engine/testing/testing.h"
 
@@ -83,9 +90,12 @@ TEST(BatchedDrawing, RunsOfOneTextureAreOneCallEachAndTheOrderIsKept) {
     f.R().RenderFrame();
     EXPECT_EQ(f.R().Counts().quads, 30);
     EXPECT_EQ(f.R().Counts().drawCalls, 3);
+    // Headless every run is drawn by the engine's rasteriser, none by SDL.
+    EXPECT_EQ(f.R().Counts().rasterised, 3);
     f.R().SetBatching(false);
     f.R().RenderFrame();
     EXPECT_EQ(f.R().Counts().drawCalls, 30);
+    EXPECT_EQ(f.R().Counts().rasterised, 30);
 }
 
 // Whatever the frame holds, batching changes how many calls reach SDL, never a pixel.
@@ -147,6 +157,7 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
     ASSERT_EQ(batched.width, 540);
     ASSERT_EQ(single.height, 960);
     EXPECT_LT(batchedCalls, singleCalls);
+    EXPECT_EQ(f.R().Counts().rasterised, singleCalls);
     size_t differing = 0;
     for (size_t i = 0; i < batched.argb.size(); ++i) differing += batched.argb[i] != single.argb[i];
     EXPECT_EQ(differing, 0u);
@@ -239,6 +250,169 @@ TEST(PreparedSprites, HeadlessNothingIsKeptBeforeAFrameIsDrawnAndABrokenPictureI
     for (const std::string& line : f.h->Log().Lines(engine::LogLevel::Error))
         reports += line.find("broken.png cannot be drawn") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+// The engine's own rasteriser against SDL's software triangles, quad by quad: the same texture
+// drawn by SDL_RenderGeometry into one picture and by the rasteriser into another.
+struct QuadCase {
+    const char* name;
+    float x, y, width, height;  // the rectangle before its turn, pixels from the top left
+    float degrees;              // turned about its centre
+    SDL_FRect uv;               // the part of the picture shown, v down
+    bool flipX, flipY;
+    SDL_Color tint;
+    Uint32 format;      // the texture's
+    bool translucent;   // the picture's own alpha falls from row to row
+    bool sharp;         // random texels instead of a gradient: exact copies only
+};
+
+// A picture whose neighbouring texels differ by at most one in every channel, so that a texel
+// chosen on the other side of a boundary (the two rasterisers round texture coordinates their
+// own way) shows as a difference of one, not as a fault.
+SDL_Surface* Picture(const QuadCase& c, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.format);
+    std::mt19937 random(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint8 r = static_cast<Uint8>(60 + x), g = static_cast<Uint8>(90 + y), b = static_cast<Uint8>(120 + (x + y) / 2);
+            Uint8 a = c.translucent ? static_cast<Uint8>(190 - y) : 255;
+            if (c.sharp) {
+                r = static_cast<Uint8>(random());
+                g = static_cast<Uint8>(random());
+                b = static_cast<Uint8>(random());
+            }
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = SDL_MapRGBA(s->format, r, g, b, a);
+        }
+    return s;
+}
+
+int ChannelDifference(Uint32 p, Uint32 q) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
+    return most;
+}
+
+TEST(SoftRaster, QuadsMatchSdlsOwnDrawingOfThemExceptOnTheEdgesOfTurnedOnes) {
+    constexpr int kWidth = 200, kHeight = 150, kPicW = 40, kPicH = 30;
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_FRect all{0, 0, 1, 1};
+    const QuadCase cases[] = {
+        {"upright at its own size", 20, 30, kPicW, kPicH, 0, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, true},
+        {"own size, translucent, ARGB", 130, 12, kPicW, kPicH, 0, all, false, false, white, SDL_PIXELFORMAT_ARGB8888, true, false},
+        {"scaled up", 10.3f, 5.6f, 97.2f, 71.7f, 0, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"scaled down", 60.5f, 40.25f, 23.0f, 17.5f, 0, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"turned", 50, 40, 80, 50, 30, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"turned the other way, scaled", 90.4f, 60.7f, 57.3f, 33.1f, -117, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"flipped", 30, 20, 80, 60, 0, all, true, true, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"flipped and turned", 40, 30, 80, 60, 65, all, true, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"tinted", 30, 20, 120, 90, 0, all, false, false, {230, 140, 60, 255}, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"half transparent", 30, 20, 120, 90, 0, all, false, false, {255, 255, 255, 128}, SDL_PIXELFORMAT_ABGR8888, true, false},
+        {"tinted, translucent, turned", 50, 30, 90, 70, 12, all, false, false, {200, 90, 250, 170}, SDL_PIXELFORMAT_ARGB8888, true, false},
+        {"partly off the screen", -35.5f, 110.2f, 90, 70, 0, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"turned past the corner", 160, -30, 80, 70, 40, all, false, false, white, SDL_PIXELFORMAT_ABGR8888, true, false},
+        {"part of the picture", 25, 35, 100, 80, 0, {0.25f, 0.1f, 0.5f, 0.6f}, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+        {"part of the picture, turned", 60, 30, 70, 90, -20, {0.1f, 0.3f, 0.6f, 0.5f}, false, false, white, SDL_PIXELFORMAT_ABGR8888, false, false},
+    };
+    for (const QuadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(theirs && ours);
+        for (SDL_Surface* s : {theirs, ours})
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                        0xFF000000u | static_cast<Uint32>(x) << 16 | static_cast<Uint32>(y) << 8 | 0x40u;
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs);
+        ASSERT_TRUE(r) << SDL_GetError();
+        SDL_Surface* picture = Picture(c, kPicW, kPicH);
+        SDL_Texture* t = SDL_CreateTexture(r, c.format, SDL_TEXTUREACCESS_STREAMING, kPicW, kPicH);
+        ASSERT_TRUE(t) << SDL_GetError();
+        SDL_UpdateTexture(t, nullptr, picture->pixels, picture->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // SDL stretches an upright copy smoothly otherwise
+
+        // Corners as the painter gives them: bottom left, bottom right, top right, top left.
+        float u0 = c.uv.x, u1 = c.uv.x + c.uv.w, vTop = c.uv.y, vBottom = c.uv.y + c.uv.h;
+        if (c.flipX) std::swap(u0, u1);
+        if (c.flipY) std::swap(vTop, vBottom);
+        const SDL_FPoint local[4] = {{c.x, c.y + c.height}, {c.x + c.width, c.y + c.height}, {c.x + c.width, c.y}, {c.x, c.y}};
+        const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        const float turn = c.degrees * 3.14159265f / 180, cx = c.x + c.width / 2, cy = c.y + c.height / 2;
+        SDL_Vertex quad[4];
+        for (int i = 0; i < 4; ++i) {
+            float dx = local[i].x - cx, dy = local[i].y - cy;
+            quad[i] = {{cx + dx * std::cos(turn) - dy * std::sin(turn), cy + dx * std::sin(turn) + dy * std::cos(turn)},
+                       c.tint, tex[i]};
+        }
+        const int indices[] = {0, 1, 3, 1, 2, 3};
+        ASSERT_EQ(SDL_RenderGeometry(r, t, quad, 4, indices, 6), 0) << SDL_GetError();
+        SDL_RenderFlush(r);
+        engine::soft::Pixels target{ours->pixels, kWidth, kHeight, ours->pitch, false}, texels;
+        ASSERT_EQ(SDL_LockTexture(t, nullptr, &texels.pixels, &texels.pitch), 0);
+        texels.width = kPicW;
+        texels.height = kPicH;
+        texels.redLow = c.format == SDL_PIXELFORMAT_ABGR8888;
+        engine::soft::DrawQuad(target, texels, quad);
+        SDL_UnlockTexture(t);
+
+        // A pixel whose centre lies within one and a half pixels of the quad's outline is on its
+        // edge: SDL's triangles reach a pixel or so past a turned quad's corners.
+        auto onEdge = [&](float px, float py) {
+            for (int i = 0; i < 4; ++i) {
+                SDL_FPoint a = quad[i].position, b = quad[(i + 1) % 4].position;
+                float ex = b.x - a.x, ey = b.y - a.y;
+                float distance = std::fabs((px - a.x) * ey - (py - a.y) * ex) / std::hypot(ex, ey);
+                if (distance < 1.5f) return true;
+            }
+            return false;
+        };
+        int interiorWorst = 0, edgeMisses = 0, drawn = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(theirs->pixels) + y * theirs->pitch)[x];
+                Uint32 q = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch)[x];
+                Uint32 background = 0xFF000000u | static_cast<Uint32>(x) << 16 | static_cast<Uint32>(y) << 8 | 0x40u;
+                drawn += q != background;
+                int d = ChannelDifference(p, q);
+                if (onEdge(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f))
+                    edgeMisses += d > 2;
+                else
+                    interiorWorst = std::max(interiorWorst, d);
+            }
+        EXPECT_GT(drawn, 100);
+        EXPECT_LE(interiorWorst, c.sharp ? 0 : 2);
+        // Along the edges the two cover pixels by their own rules: SDL cuts an upright quad's
+        // rectangle to whole pixels (this rasteriser takes the pixels whose centres are inside),
+        // and its triangles round their corners coarsely. On whole pixels upright both take the
+        // same; otherwise what differs is no more than a band of one pixel along the outline.
+        const float outline = 2 * (c.width + c.height);
+        auto whole = [](float v) { return v == std::floor(v); };
+        if (c.degrees == 0 && whole(c.x) && whole(c.y) && whole(c.width) && whole(c.height))
+            EXPECT_EQ(edgeMisses, 0);
+        else
+            EXPECT_LE(edgeMisses, outline) << "of an outline of " << outline;
+        if (c.sharp) {
+            // A picture shown upright at its own size on whole pixels is copied texel for texel.
+            for (int y = 0; y < kPicH; ++y)
+                for (int x = 0; x < kPicW; ++x) {
+                    Uint8 pr, pg, pb, pa;
+                    SDL_GetRGBA(reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch)[x],
+                                picture->format, &pr, &pg, &pb, &pa);
+                    Uint32 expected = 0xFF000000u | Uint32{pr} << 16 | Uint32{pg} << 8 | pb;
+                    int sx = static_cast<int>(c.x) + x, sy = static_cast<int>(c.y) + y;
+                    ASSERT_EQ(reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + sy * ours->pitch)[sx], expected)
+                        << "at " << x << ", " << y;
+                }
+        }
+        std::printf("%-32s interior worst %d, edge pixels that differ %d\n", c.name, interiorWorst, edgeMisses);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(theirs);
+        SDL_FreeSurface(ours);
+    }
 }
 
 }  // namespace
