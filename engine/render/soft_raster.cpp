@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace engine::soft {
 
@@ -47,7 +46,7 @@ void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span
     const double e1x = c[1].position.x - p0x, e1y = c[1].position.y - p0y;
     const double e2x = c[3].position.x - p0x, e2y = c[3].position.y - p0y;
     const double det = e1x * e2y - e1y * e2x;
-    if (!(std::fabs(det) > 1e-9)) return;  // no area (or not a number)
+    if (!std::isfinite(det) || !std::isfinite(p0x) || !std::isfinite(p0y) || std::fabs(det) <= 1e-9) return;
     f.sx = e2y / det;
     f.sy = -e2x / det;
     f.s0 = -(f.sx * p0x + f.sy * p0y);
@@ -59,9 +58,9 @@ void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span
         top = std::min(top, static_cast<double>(c[i].position.y));
         bottom = std::max(bottom, static_cast<double>(c[i].position.y));
     }
-    const double width = target.width;
-    const int yBegin = static_cast<int>(std::max(0.0, std::ceil(std::max(top, -1.0) - 0.5)));
-    const int yEnd = static_cast<int>(std::min<double>(target.height, std::ceil(std::min(bottom, 1e7) - 0.5)));
+    const double width = target.width, height = target.height;
+    const int yBegin = static_cast<int>(std::clamp(std::ceil(top - 0.5), 0.0, height));
+    const int yEnd = static_cast<int>(std::clamp(std::ceil(bottom - 0.5), 0.0, height));
     for (int y = yBegin; y < yEnd; ++y) {
         const double yc = y + 0.5;
         double lo = -1, hi = width + 1;
@@ -87,8 +86,12 @@ void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span
 }
 
 // A texel position in 16.16 fixed point: exact for a picture copied texel for texel, and the
-// error of stepping along a row stays far below a texel over any screen's width.
-constexpr double kFixed = 65536.0;
+// error of stepping along a row stays far below a texel over any screen's width. Bounded so that
+// a sliver of a quad (texels far apart from one pixel to the next) cannot overflow a row's steps.
+int64_t Fixed(double texels) {
+    const double fixed = std::clamp(texels * 65536.0, -0x1p44, 0x1p44);
+    return static_cast<int64_t>(fixed + (fixed >= 0 ? 0.5 : -0.5));
+}
 
 template <bool RedLow>
 void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex c[4]) {
@@ -102,27 +105,32 @@ void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex 
     const double v0 = c[0].tex_coord.y * h, dv1 = c[1].tex_coord.y * h - v0, dv2 = c[3].tex_coord.y * h - v0;
     const int lastX = picture.width - 1, lastY = picture.height - 1;
     QuadFrame f{};
+    const Uint8* const texels = static_cast<const Uint8*>(picture.pixels);
+    const ptrdiff_t texelPitch = picture.pitch;
     Walk(target, c, f, [&](Uint32* row, int first, int end, double yc) {
         const double xc = first + 0.5;
         const double s = f.sx * xc + f.sy * yc + f.s0, t = f.tx * xc + f.ty * yc + f.t0;
-        int64_t u = std::llround((u0 + s * du1 + t * du2) * kFixed);
-        int64_t v = std::llround((v0 + s * dv1 + t * dv2) * kFixed);
-        const int64_t uStep = std::llround((f.sx * du1 + f.tx * du2) * kFixed);
-        const int64_t vStep = std::llround((f.sx * dv1 + f.tx * dv2) * kFixed);
+        int64_t u = Fixed(u0 + s * du1 + t * du2), v = Fixed(v0 + s * dv1 + t * dv2);
+        const int64_t uStep = Fixed(f.sx * du1 + f.tx * du2), vStep = Fixed(f.sx * dv1 + f.tx * dv2);
+        // Locals, so that writing the row does not make the compiler read them again.
+        const Uint8* const base = texels;
+        const ptrdiff_t pitch = texelPitch;
+        const int64_t maxX = lastX, maxY = lastY;
+        const unsigned r0 = mr, g0 = mg, b0 = mb, a0 = ma;
+        const bool tint0 = tinted;
         for (int x = first; x < end; ++x, u += uStep, v += vStep) {
             // A centre on the quad's edge may land a rounding beyond the picture.
-            const int tx = std::clamp(static_cast<int>(u >> 16), 0, lastX);
-            const int ty = std::clamp(static_cast<int>(v >> 16), 0, lastY);
-            const Uint32 texel = RowOf(picture, ty)[tx];
+            const int64_t tx = std::clamp<int64_t>(u >> 16, 0, maxX), ty = std::clamp<int64_t>(v >> 16, 0, maxY);
+            const Uint32 texel = reinterpret_cast<const Uint32*>(base + ty * pitch)[tx];
             unsigned a = texel >> 24;
-            if (ma != 255) a = a * ma / 255;
+            if (a0 != 255) a = a * a0 / 255;
             if (a == 0) continue;
             unsigned r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
             if constexpr (RedLow) std::swap(r, b);
-            if (tinted) {
-                r = r * mr / 255;
-                g = g * mg / 255;
-                b = b * mb / 255;
+            if (tint0) {
+                r = r * r0 / 255;
+                g = g * g0 / 255;
+                b = b * b0 / 255;
             }
             row[x] = Blend(row[x], r, g, b, a);
         }

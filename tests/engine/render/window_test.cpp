@@ -86,6 +86,29 @@ TEST_F(WindowTest, MouseClicksReachTheUI) {
     EXPECT_EQ(clicks, 1);
 }
 
+// SDL's software renderer draws the window here (no graphics device): the engine draws its runs
+// into the window's own pixels, over SDL's clear and in their order.
+TEST_F(WindowTest, TheEngineDrawsTheFrameIntoTheWindowsPixelsInOrder) {
+    h.Spawn(R"({"name": "Camera", "transform": {"position": [0, 0, -10]},
+                "components": [{"type": "Camera", "orthographicSize": 5, "background": [0, 0, 1, 1]}]})");
+    ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("Red", 0, 0, 200, 200, uitest::Image(1, 0, 0)) + "," +
+                                     uitest::Box("Shade", 50, 50, 200, 200, uitest::Image(0, 1, 0, 0.5f)))),
+              nullptr);
+    h.Step();
+    engine::Renderer& r = *engine::Renderer::Current();
+    // The canvas is laid out for a screen 1080 wide.
+    const float k = static_cast<float>(r.Width()) / 1080;
+    auto at = [&](float x, float y) {
+        return r.PixelAt(r.Width() / 2 + static_cast<int>(x * k), r.Height() / 2 + static_cast<int>(y * k));
+    };
+    EXPECT_TRUE(testpixels::Near(at(-75, -75), {1, 0, 0}));
+    EXPECT_TRUE(testpixels::Near(at(20, 20), {0.5f, 0.5f, 0}));
+    EXPECT_TRUE(testpixels::Near(at(120, 120), {0, 0.5f, 0.5f}));
+    EXPECT_TRUE(testpixels::Near(r.PixelAt(5, 5), {0, 0, 1}));
+    EXPECT_GT(r.Counts().drawCalls, 0);
+    EXPECT_EQ(r.Counts().rasterised, r.Counts().drawCalls);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsItsEvents) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
