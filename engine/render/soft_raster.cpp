@@ -89,7 +89,9 @@ void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span
 // error of stepping along a row stays far below a texel over any screen's width. Bounded so that
 // a sliver of a quad (texels far apart from one pixel to the next) cannot overflow a row's steps.
 int64_t Fixed(double texels) {
-    const double fixed = std::clamp(texels * 65536.0, -0x1p44, 0x1p44);
+    double fixed = texels * 65536.0;
+    if (!(fixed > -0x1p44)) fixed = -0x1p44;  // not a number either
+    if (fixed > 0x1p44) fixed = 0x1p44;
     return static_cast<int64_t>(fixed + (fixed >= 0 ? 0.5 : -0.5));
 }
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -416,3 +418,46 @@ TEST(SoftRaster, QuadsMatchSdlsOwnDrawingOfThemExceptOnTheEdgesOfTurnedOnes) {
 }
 
 }  // namespace
+
+// Quads that a transform can make of a picture at the extremes: nothing is written outside the
+// target (the sanitizer builds check), a quad far larger than the screen covers all of it, and
+// one that covers no pixel's centre, or has no area or no number for a corner, draws nothing.
+TEST(SoftRaster, ExtremeQuadsStayInsideTheTarget) {
+    constexpr int kSize = 16;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Extreme {
+        const char* name;
+        SDL_FPoint p0, p1, p3;  // corner 2 completes the parallelogram
+        bool coversAll;  // else draws nothing
+    };
+    const Extreme cases[] = {
+        {"far larger than the screen", {-1e30f, 1e30f}, {1e30f, 1e30f}, {-1e30f, -1e30f}, true},
+        {"turned, far larger", {-3e9f, 8}, {8, 3e9f}, {8, -3e9f}, true},
+        {"a sliver across", {-5, 8}, {40, 8.000001f}, {-5, 8.00001f}, false},
+        {"a thread between centres", {-5, 8.1f}, {40, 8.1f}, {-5, 8.2f}, false},
+        {"far off the screen", {1e20f, 1e20f}, {2e20f, 1e20f}, {1e20f, 2e20f}, false},
+        {"no area", {2, 2}, {10, 10}, {6, 6}, false},
+        {"not a number", {nan, 2}, {10, 2}, {2, 10}, false},
+        {"endless", {-inf, 0}, {inf, 0}, {0, inf}, false},
+    };
+    std::vector<Uint32> pixels(kSize * kSize);
+    const Uint32 texel = 0xFF336699u;
+    engine::soft::Pixels target{pixels.data(), kSize, kSize, kSize * 4, false};
+    engine::soft::Pixels picture{const_cast<Uint32*>(&texel), 1, 1, 4, false};
+    for (const Extreme& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SDL_FPoint p2{c.p1.x + c.p3.x - c.p0.x, c.p1.y + c.p3.y - c.p0.y};
+        const SDL_Color fill{0x99, 0x66, 0x33, 255};
+        SDL_Vertex quad[4] = {{c.p0, fill, {0, 1}}, {c.p1, fill, {1, 1}}, {p2, fill, {1, 0}}, {c.p3, fill, {0, 0}}};
+        for (bool filled : {false, true}) {
+            std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+            if (filled)
+                engine::soft::FillQuad(target, quad);
+            else
+                engine::soft::DrawQuad(target, picture, quad);
+            const Uint32 shown = filled ? 0xFF996633u : 0xFF1E281Eu;  // the texel tinted by the fill's colour
+            EXPECT_EQ(std::count(pixels.begin(), pixels.end(), c.coversAll ? shown : 0xFF000000u), kSize * kSize)
+                << (filled ? "filled" : "textured");
+        }
+    }
+}
