@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::soft {
 
 bool CanDrawInto(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888; }
@@ -15,9 +19,23 @@ Uint32* RowOf(const Pixels& p, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(p.pixels) + static_cast<ptrdiff_t>(y) * p.pitch);
 }
 
-// A premultiplied colour (r, g, b at most a) over `dst`: SDL_BLENDMODE_BLEND as SDL's blitters
-// compute it, with divisions that truncate.
-inline Uint32 Over(Uint32 dst, unsigned r, unsigned g, unsigned b, unsigned a) {
+// SDL_BLENDMODE_BLEND as SDL's blitters compute it, with divisions that truncate: the texel's
+// channels tinted (c * m / 255), its colour premultiplied by its alpha a, then
+// dst = c + (255 - a) * dst / 255, alpha too. For a = 255 and for a = 0 the same arithmetic
+// copies and leaves the pixel as they do, so that no pixel needs a branch.
+struct Tint {
+    unsigned r, g, b, a;
+    bool White() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+template <bool RedLow>
+inline Uint32 BlendPixel(Uint32 dst, Uint32 texel, const Tint& m) {
+    unsigned a = (texel >> 24) * m.a / 255;
+    unsigned r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
+    if constexpr (RedLow) std::swap(r, b);
+    r = r * m.r / 255 * a / 255;
+    g = g * m.g / 255 * a / 255;
+    b = b * m.b / 255 * a / 255;
     const unsigned k = 255 - a;
     r += k * ((dst >> 16) & 0xFF) / 255;
     g += k * ((dst >> 8) & 0xFF) / 255;
@@ -26,10 +44,45 @@ inline Uint32 Over(Uint32 dst, unsigned r, unsigned g, unsigned b, unsigned a) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// A tinted colour, premultiplied and put over `dst`.
-inline Uint32 Blend(Uint32 dst, unsigned r, unsigned g, unsigned b, unsigned a) {
-    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
-    return Over(dst, r * a / 255, g * a / 255, b * a / 255, a);
+#if defined(__SSE2__)
+// Two pixels as eight 16-bit channels; x / 255 for x below 65536 is (x * 0x8081) >> 23.
+inline __m128i Div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+
+template <bool RedLow>
+inline __m128i BlendTwo(__m128i dst, __m128i src, __m128i tint) {
+    if constexpr (RedLow) {
+        src = _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 0, 1, 2));
+        src = _mm_shufflehi_epi16(src, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    src = Div255(_mm_mullo_epi16(src, tint));
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // The colour is premultiplied, the alpha kept.
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    __m128i premultiply = _mm_or_si128(_mm_andnot_si128(alphaLanes, alpha), alphaLanes);
+    src = Div255(_mm_mullo_epi16(src, premultiply));
+    __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return _mm_add_epi16(src, Div255(_mm_mullo_epi16(dst, keep)));
+}
+#endif
+
+// `n` texels blended over `n` pixels.
+template <bool RedLow>
+void BlendSpan(Uint32* dst, const Uint32* src, int n, const Tint& m) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                                       static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                                       static_cast<short>(m.g), static_cast<short>(m.b));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendTwo<RedLow>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), tint);
+        const __m128i hi = BlendTwo<RedLow>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), tint);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = BlendPixel<RedLow>(dst[i], src[i], m);
 }
 
 // Where a quad's coordinates s and t (P = corner 0 + s edge 1 + t edge 2) are linear in the pixel
@@ -97,44 +150,38 @@ int64_t Fixed(double texels) {
 
 template <bool RedLow>
 void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex c[4]) {
-    const SDL_Color tint = c[0].color;
-    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
-    const unsigned mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-    if (ma == 0) return;
+    const Tint tint{c[0].color.r, c[0].color.g, c[0].color.b, c[0].color.a};
+    if (tint.a == 0) return;
     const double w = picture.width, h = picture.height;
     // Texture coordinates along the quad's edges, in texels.
     const double u0 = c[0].tex_coord.x * w, du1 = c[1].tex_coord.x * w - u0, du2 = c[3].tex_coord.x * w - u0;
     const double v0 = c[0].tex_coord.y * h, dv1 = c[1].tex_coord.y * h - v0, dv2 = c[3].tex_coord.y * h - v0;
-    const int lastX = picture.width - 1, lastY = picture.height - 1;
-    QuadFrame f{};
     const Uint8* const texels = static_cast<const Uint8*>(picture.pixels);
     const ptrdiff_t texelPitch = picture.pitch;
+    const int64_t lastX = picture.width - 1, lastY = picture.height - 1;
+    QuadFrame f{};
     Walk(target, c, f, [&](Uint32* row, int first, int end, double yc) {
         const double xc = first + 0.5;
         const double s = f.sx * xc + f.sy * yc + f.s0, t = f.tx * xc + f.ty * yc + f.t0;
         int64_t u = Fixed(u0 + s * du1 + t * du2), v = Fixed(v0 + s * dv1 + t * dv2);
         const int64_t uStep = Fixed(f.sx * du1 + f.tx * du2), vStep = Fixed(f.sx * dv1 + f.tx * dv2);
-        // Locals, so that writing the row does not make the compiler read them again.
-        const Uint8* const base = texels;
-        const ptrdiff_t pitch = texelPitch;
-        const int64_t maxX = lastX, maxY = lastY;
-        const unsigned r0 = mr, g0 = mg, b0 = mb, a0 = ma;
-        const bool tint0 = tinted;
-        for (int x = first; x < end; ++x, u += uStep, v += vStep) {
-            // A centre on the quad's edge may land a rounding beyond the picture.
-            const int64_t tx = std::clamp<int64_t>(u >> 16, 0, maxX), ty = std::clamp<int64_t>(v >> 16, 0, maxY);
-            const Uint32 texel = reinterpret_cast<const Uint32*>(base + ty * pitch)[tx];
-            unsigned a = texel >> 24;
-            if (a0 != 255) a = a * a0 / 255;
-            if (a == 0) continue;
-            unsigned r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
-            if constexpr (RedLow) std::swap(r, b);
-            if (tint0) {
-                r = r * r0 / 255;
-                g = g * g0 / 255;
-                b = b * b0 / 255;
+        auto rowOf = [&](int64_t ty) { return reinterpret_cast<const Uint32*>(texels + ty * texelPitch); };
+        // A picture shown at its own size, upright: the row's texels lie side by side.
+        if (uStep == 0x10000 && vStep == 0 && (u >> 16) >= 0 && (u >> 16) + (end - first) - 1 <= lastX) {
+            BlendSpan<RedLow>(row + first, rowOf(std::clamp<int64_t>(v >> 16, 0, lastY)) + (u >> 16), end - first,
+                              tint);
+            return;
+        }
+        // Otherwise the texels under the pixels' centres, gathered a stretch at a time.
+        constexpr int kStretch = 64;
+        Uint32 gathered[kStretch];
+        for (int x = first; x < end; x += kStretch) {
+            const int n = std::min(kStretch, end - x);
+            for (int i = 0; i < n; ++i, u += uStep, v += vStep) {
+                // A centre on the quad's edge may land a rounding beyond the picture.
+                gathered[i] = rowOf(std::clamp<int64_t>(v >> 16, 0, lastY))[std::clamp<int64_t>(u >> 16, 0, lastX)];
             }
-            row[x] = Blend(row[x], r, g, b, a);
+            BlendSpan<RedLow>(row + x, gathered, n, tint);
         }
     });
 }
@@ -151,18 +198,21 @@ void DrawQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex corn
 
 void FillQuad(const Pixels& target, const SDL_Vertex corners[4]) {
     const SDL_Color colour = corners[0].color;
-    const unsigned a = colour.a;
-    if (a == 0) return;
+    if (colour.a == 0) return;
     // A white texel tinted by the colour is the colour itself.
+    const Uint32 white = 0xFFFFFFFFu;
+    const Tint tint{colour.r, colour.g, colour.b, colour.a};
     const Uint32 opaque = 0xFF000000u | (unsigned{colour.r} << 16) | (unsigned{colour.g} << 8) | colour.b;
-    const unsigned r = unsigned{colour.r} * a / 255, g = unsigned{colour.g} * a / 255, b = unsigned{colour.b} * a / 255;
+    constexpr int kStretch = 64;
+    Uint32 whites[kStretch];
+    std::fill(whites, whites + kStretch, white);
     QuadFrame f{};
     Walk(target, corners, f, [&](Uint32* row, int first, int end, double) {
-        if (a == 255) {
+        if (colour.a == 255) {
             std::fill(row + first, row + end, opaque);
             return;
         }
-        for (int x = first; x < end; ++x) row[x] = Over(row[x], r, g, b, a);
+        for (int x = first; x < end; x += kStretch) BlendSpan<false>(row + x, whites, std::min(kStretch, end - x), tint);
     });
 }
 
