@@ -19,14 +19,15 @@ Uint32* RowOf(const Pixels& p, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(p.pixels) + static_cast<ptrdiff_t>(y) * p.pitch);
 }
 
+// The colour that a quad's corners tint its texels with.
+struct Tint {
+    unsigned r, g, b, a;
+};
+
 // SDL_BLENDMODE_BLEND as SDL's blitters compute it, with divisions that truncate: the texel's
 // channels tinted (c * m / 255), its colour premultiplied by its alpha a, then
 // dst = c + (255 - a) * dst / 255, alpha too. For a = 255 and for a = 0 the same arithmetic
 // copies and leaves the pixel as they do, so that no pixel needs a branch.
-struct Tint {
-    unsigned r, g, b, a;
-    bool White() const { return r == 255 && g == 255 && b == 255 && a == 255; }
-};
 
 template <bool RedLow>
 inline Uint32 BlendPixel(Uint32 dst, Uint32 texel, const Tint& m) {
@@ -91,22 +92,51 @@ struct QuadFrame {
     double sx, sy, s0, tx, ty, t0;
 };
 
-// Calls `span(row, first, end, y)` for every row of the target that the quad covers, with the
-// pixels [first, end) whose centres lie inside (0 <= s < 1, 0 <= t < 1), cut to the target.
-template <class Span>
-void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span) {
+// The frame of a quad; false when it has no area or a corner is not a number.
+bool FrameOf(const SDL_Vertex c[4], QuadFrame& f) {
     const double p0x = c[0].position.x, p0y = c[0].position.y;
     const double e1x = c[1].position.x - p0x, e1y = c[1].position.y - p0y;
     const double e2x = c[3].position.x - p0x, e2y = c[3].position.y - p0y;
     const double det = e1x * e2y - e1y * e2x;
-    if (!std::isfinite(det) || !std::isfinite(p0x) || !std::isfinite(p0y) || std::fabs(det) <= 1e-9) return;
+    if (!std::isfinite(det) || !std::isfinite(p0x) || !std::isfinite(p0y) || std::fabs(det) <= 1e-9) return false;
     f.sx = e2y / det;
     f.sy = -e2x / det;
     f.s0 = -(f.sx * p0x + f.sy * p0y);
     f.tx = -e1y / det;
     f.ty = e1x / det;
     f.t0 = -(f.tx * p0x + f.ty * p0y);
-    double top = p0y, bottom = p0y;
+    return true;
+}
+
+// Where 0 <= a x + by y + b0 < 1 along a row at y: x from lo to hi, both linear in y (x is any
+// number when a = 0, and then y decides).
+struct Band {
+    double a, by, b0;
+    double slope = 0, lo0 = -1e300, hi0 = 1e300;
+    Band(double ax, double ay, double a0) : a(ax), by(ay), b0(a0) {
+        if (a == 0) return;
+        // Where a x + c is 0 and where it is 1, with c = by y + b0.
+        slope = -by / a;
+        const double zero = -b0 / a, one = (1 - b0) / a;
+        lo0 = a > 0 ? zero : one;
+        hi0 = a > 0 ? one : zero;
+    }
+    void Narrow(double y, double& lo, double& hi) const {
+        if (a == 0) {
+            const double v = by * y + b0;
+            if (v < 0 || v >= 1) hi = lo;
+            return;
+        }
+        lo = std::max(lo, slope * y + lo0);
+        hi = std::min(hi, slope * y + hi0);
+    }
+};
+
+// Calls `span(row, first, end, y)` for every row of the target that the quad covers, with the
+// pixels [first, end) whose centres lie inside (0 <= s < 1, 0 <= t < 1), cut to the target.
+template <class Span>
+void Walk(const Pixels& target, const SDL_Vertex c[4], const QuadFrame& f, Span&& span) {
+    double top = c[0].position.y, bottom = top;
     for (int i = 1; i < 4; ++i) {
         top = std::min(top, static_cast<double>(c[i].position.y));
         bottom = std::max(bottom, static_cast<double>(c[i].position.y));
@@ -114,23 +144,12 @@ void Walk(const Pixels& target, const SDL_Vertex c[4], QuadFrame& f, Span&& span
     const double width = target.width, height = target.height;
     const int yBegin = static_cast<int>(std::clamp(std::ceil(top - 0.5), 0.0, height));
     const int yEnd = static_cast<int>(std::clamp(std::ceil(bottom - 0.5), 0.0, height));
+    const Band s(f.sx, f.sy, f.s0), t(f.tx, f.ty, f.t0);
     for (int y = yBegin; y < yEnd; ++y) {
         const double yc = y + 0.5;
         double lo = -1, hi = width + 1;
-        // Narrows [lo, hi) to the centres where 0 <= a x + b < 1.
-        auto narrow = [&](double a, double b) {
-            if (a > 0) {
-                lo = std::max(lo, -b / a);
-                hi = std::min(hi, (1 - b) / a);
-            } else if (a < 0) {
-                lo = std::max(lo, (1 - b) / a);
-                hi = std::min(hi, -b / a);
-            } else if (b < 0 || b >= 1) {
-                hi = lo;
-            }
-        };
-        narrow(f.sx, f.sy * yc + f.s0);
-        narrow(f.tx, f.ty * yc + f.t0);
+        s.Narrow(yc, lo, hi);
+        t.Narrow(yc, lo, hi);
         if (!(lo < hi)) continue;
         const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
         const int end = std::min(target.width, static_cast<int>(std::ceil(hi - 0.5)));
@@ -160,11 +179,14 @@ void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex 
     const ptrdiff_t texelPitch = picture.pitch;
     const int64_t lastX = picture.width - 1, lastY = picture.height - 1;
     QuadFrame f{};
+    if (!FrameOf(c, f)) return;
+    // Texel positions are linear in the pixel centre's x and y too.
+    const double uX = f.sx * du1 + f.tx * du2, uY = f.sy * du1 + f.ty * du2, uC = u0 + f.s0 * du1 + f.t0 * du2;
+    const double vX = f.sx * dv1 + f.tx * dv2, vY = f.sy * dv1 + f.ty * dv2, vC = v0 + f.s0 * dv1 + f.t0 * dv2;
+    const int64_t uStep = Fixed(uX), vStep = Fixed(vX);
     Walk(target, c, f, [&](Uint32* row, int first, int end, double yc) {
         const double xc = first + 0.5;
-        const double s = f.sx * xc + f.sy * yc + f.s0, t = f.tx * xc + f.ty * yc + f.t0;
-        int64_t u = Fixed(u0 + s * du1 + t * du2), v = Fixed(v0 + s * dv1 + t * dv2);
-        const int64_t uStep = Fixed(f.sx * du1 + f.tx * du2), vStep = Fixed(f.sx * dv1 + f.tx * dv2);
+        int64_t u = Fixed(uX * xc + uY * yc + uC), v = Fixed(vX * xc + vY * yc + vC);
         auto rowOf = [&](int64_t ty) { return reinterpret_cast<const Uint32*>(texels + ty * texelPitch); };
         // A picture shown at its own size, upright: the row's texels lie side by side.
         if (uStep == 0x10000 && vStep == 0 && (u >> 16) >= 0 && (u >> 16) + (end - first) - 1 <= lastX) {
@@ -207,6 +229,7 @@ void FillQuad(const Pixels& target, const SDL_Vertex corners[4]) {
     Uint32 whites[kStretch];
     std::fill(whites, whites + kStretch, white);
     QuadFrame f{};
+    if (!FrameOf(corners, f)) return;
     Walk(target, corners, f, [&](Uint32* row, int first, int end, double) {
         if (colour.a == 255) {
             std::fill(row + first, row + end, opaque);
