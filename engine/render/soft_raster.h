@@ -2,7 +2,8 @@
 // Drawing pictures into 32-bit pixels on the processor: the painter's textured quads and fills on
 // a software target (the offscreen picture headless, the window's surface with SDL's software
 // renderer). SDL's own software triangles cost about 13 ns a pixel (every triangle goes through a
-// temporary picture); this writes a pixel in one or two.
+// temporary picture of its own); this blends straight into the target, four pixels at a time
+// where the processor has SSE2.
 //
 // A quad is four corners in order round it (an affine image of a rectangle: a parallelogram),
 // in pixels with y down, and the texture coordinates at them (0..1 of the picture, v down). A
