@@ -114,24 +114,14 @@ void Report::Add(engine::ContentProblem problem) {
                       problem.jsonPath + '\0' + problem.message;
     if (!seen_.insert(std::move(key)).second) return;
     FileList& list = files_[problem.file];
-    if (problem.leftOut > 0) {
-        // A read's own last line: the count of what it left out, to which later problems add.
-        if (list.summary == SIZE_MAX) {
-            list.summary = problems_.size();
-            problems_.push_back(std::move(problem));
-            return;
-        }
-        engine::ContentProblem& summary = problems_[list.summary];
-        summary.leftOut += problem.leftOut;
-        if (problem.level == engine::LogLevel::Error) summary.level = engine::LogLevel::Error;
-        return;
-    }
+    // A read's own last line: the count of what it left out, to which later problems add.
+    if (problem.leftOut > 0) return LeaveOut(list, problem.file, problem.level, problem.leftOut);
     if (list.summary == SIZE_MAX && list.listed < engine::kMaxProblemsPerFile) {
         ++list.listed;
         problems_.push_back(std::move(problem));
         return;
     }
-    Count(problem.file, problem.level);
+    LeaveOut(list, problem.file, problem.level, 1);
 }
 
 bool Report::Lists(const std::string& file) const {
@@ -139,14 +129,15 @@ bool Report::Lists(const std::string& file) const {
     return it == files_.end() || (it->second.summary == SIZE_MAX && it->second.listed < engine::kMaxProblemsPerFile);
 }
 
-void Report::Count(const std::string& file, engine::LogLevel level) {
-    FileList& list = files_[file];
+void Report::Count(const std::string& file, engine::LogLevel level) { LeaveOut(files_[file], file, level, 1); }
+
+void Report::LeaveOut(FileList& list, const std::string& file, engine::LogLevel level, size_t count) {
     if (list.summary == SIZE_MAX) {
         list.summary = problems_.size();
-        problems_.push_back({level, file, "", ""});
+        problems_.push_back({engine::LogLevel::Warning, file, "", ""});
     }
     engine::ContentProblem& summary = problems_[list.summary];
-    ++summary.leftOut;
+    summary.leftOut += count;
     if (level == engine::LogLevel::Error) summary.level = engine::LogLevel::Error;
 }
 

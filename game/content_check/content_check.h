@@ -59,6 +59,8 @@ class Report {
         size_t listed = 0;
         size_t summary = SIZE_MAX;  // the index of the line that counts the rest, once there is one
     };
+    // Counts `count` problems on the file's last line, made where the first of them would stand.
+    void LeaveOut(FileList& list, const std::string& file, engine::LogLevel level, size_t count);
     std::vector<engine::ContentProblem> problems_;
     // What has been reported (level, file, path and message in one text), listed or counted, to
     // find a repeat at once however many problems there are.
