@@ -134,15 +134,13 @@ bool Renderer::EnsureTarget() {
 }
 
 uint8_t Renderer::DrawKindOf(const Component& c) {
-    const std::type_info* type = &typeid(c);
-    KindSlot& slot = kindSlots_[(reinterpret_cast<uintptr_t>(type) >> 4) % kindSlots_.size()];
-    if (slot.type != type) {
-        slot.type = type;
-        slot.kinds = (dynamic_cast<const SpriteRenderer*>(&c) ? kSprite : kNothing) |
+    auto [it, added] = kinds_.try_emplace(&typeid(c), kNothing);
+    if (added) {
+        it->second = (dynamic_cast<const SpriteRenderer*>(&c) ? kSprite : kNothing) |
                      (dynamic_cast<const WorldText*>(&c) ? kText : kNothing) |
                      (dynamic_cast<const LabelSource*>(&c) ? kLabels : kNothing);
     }
-    return slot.kinds;
+    return it->second;
 }
 
 const std::vector<WorldDrawItem>& Renderer::WorldDrawOrder() {

@@ -9,12 +9,12 @@
 // screenshot shows what a player would see; it draws when a frame is asked for (a screenshot, a
 // pixel read, RenderFrame) rather than every frame, since nobody looks in between.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -124,10 +124,6 @@ class Renderer final : public EngineSystem {
     // type's whole hierarchy).
     enum DrawKind : uint8_t { kNothing = 0, kSprite = 1, kText = 2, kLabels = 4 };
     uint8_t DrawKindOf(const Component& c);
-    struct KindSlot {
-        const std::type_info* type = nullptr;
-        uint8_t kinds = kNothing;
-    };
 
     void ReleaseFreedPictures();
     bool EnsureTarget();
@@ -151,7 +147,8 @@ class Renderer final : public EngineSystem {
     LabelList labels_;
     std::vector<const Label*> labelOrder_;
     std::vector<std::shared_ptr<void>> labelCaches_;
-    std::array<KindSlot, 64> kindSlots_{};  // by the type's address: a clash only means another cast
+    // By the type's address, which is unique for a type in one program: every type is cast once.
+    std::unordered_map<const std::type_info*, uint8_t> kinds_;
 };
 
 }  // namespace engine
