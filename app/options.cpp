@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include <cerrno>
+
 #include "app/level_name.h"
+#include "app/run.h"
 #include "app/script.h"
 #include "app/subcommands.h"
 #include "engine/platform/data_folder.h"
@@ -50,6 +53,41 @@ std::string Usage() {
 }
 
 std::filesystem::path DefaultDataDir() { return engine::platform::DefaultDataFolder("trinkit"); }
+
+std::string PathProblem(const std::filesystem::path& path, PathKind kind, std::string_view what, bool* missing) {
+    namespace fs = std::filesystem;
+    if (missing) *missing = false;
+    const std::string named = std::string(what) + " \"" + path.string() + "\"";
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found) {
+        if (missing) *missing = true;
+        return named + " does not exist";
+    }
+    if (type == fs::file_type::none || type == fs::file_type::unknown) {
+        switch (ec.value()) {
+            case ENAMETOOLONG: return named + " cannot be used: a name in it is too long";
+            case ELOOP: return named + " cannot be used: its symbolic links lead round in a loop";
+            case EACCES: return named + " cannot be used: a folder on the way to it cannot be searched (permission denied)";
+            default: return named + " cannot be used: " + (ec ? ec.message() : std::string("its kind is unknown"));
+        }
+    }
+    const fs::file_type wanted = kind == PathKind::Folder ? fs::file_type::directory : fs::file_type::regular;
+    if (type == wanted) return {};
+    const char* is = type == fs::file_type::directory ? "a folder"
+                     : type == fs::file_type::regular ? "a file"
+                     : type == fs::file_type::fifo    ? "a pipe"
+                     : type == fs::file_type::socket  ? "a socket"
+                     : type == fs::file_type::block || type == fs::file_type::character ? "a device"
+                                                                                          : "neither a file nor a folder";
+    return named + " is " + is + (kind == PathKind::Folder ? ", not a folder" : ", not a file");
+}
+
+std::string ContentFoldersProblem(const std::filesystem::path& overlay) {
+    if (!overlay.empty())
+        if (std::string why = PathProblem(overlay, PathKind::Folder, "the content folder"); !why.empty()) return why;
+    return PathProblem(BuiltInContentDir(), PathKind::Folder, "the game's content folder");
+}
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/gameplay/level_progress.h"
@@ -41,5 +42,20 @@ struct ParseResult {
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string Usage();
 std::filesystem::path DefaultDataDir();
+
+// What a path that the user gave must be.
+enum class PathKind { Folder, File };
+
+// What stands in the way of using `path` as a `kind`, as a sentence that names it: `what` says
+// what the path is for ("the content folder"), and the rest what was found: nothing there, a name
+// too long, a loop of symbolic links, a folder on the way that cannot be searched, or something
+// other than a `kind` (a folder for a file, a device). Empty when nothing does. `missing`, when
+// given, tells whether the only trouble is that nothing is there.
+std::string PathProblem(const std::filesystem::path& path, PathKind kind, std::string_view what,
+                        bool* missing = nullptr);
+
+// What stands in the way of a run's content folders: `overlay` (none when empty), then the game's
+// own. Empty when nothing does.
+std::string ContentFoldersProblem(const std::filesystem::path& overlay);
 
 }  // namespace app

@@ -153,14 +153,14 @@ int RunGame(const Options& options) {
             return 2;
         }
     }
-    if (!options.contentDir.empty() && !fs::is_directory(options.contentDir)) {
-        std::cerr << "trinkit: the content folder " << options.contentDir << " does not exist\n";
+    if (std::string why = ContentFoldersProblem(options.contentDir); !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
     fs::path font = options.font;
     if (const char* env = std::getenv("TRINKIT_FONT"); font.empty() && env && *env) font = env;
-    if (!font.empty() && !fs::is_regular_file(font)) {
-        std::cerr << "trinkit: the font file " << font << " does not exist\n";
+    if (std::string why = font.empty() ? "" : PathProblem(font, PathKind::File, "the font file"); !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
     std::vector<fs::path> contentDirs;
@@ -174,8 +174,8 @@ int RunGame(const Options& options) {
     // The services' settings are read before anything starts: a file with errors is a usage error.
     std::optional<engine::services::ServiceSettings> serviceSettings;
     if (!options.servicesFile.empty()) {
-        if (!fs::is_regular_file(options.servicesFile)) {
-            std::cerr << "trinkit: the services file " << options.servicesFile << " does not exist\n";
+        if (std::string why = PathProblem(options.servicesFile, PathKind::File, "the services file"); !why.empty()) {
+            std::cerr << "trinkit: " << why << "\n";
             return 2;
         }
         engine::ReadContext ctx(options.servicesFile.string());
