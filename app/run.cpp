@@ -315,9 +315,9 @@ int RunPrefs(const Options& options) {
     if (a[0] == "set") {
         store->Set(a[1], a[2]);
     } else if (a[0] == "set-field") {
-        if (!SetRecordField(*store, a[1], a[2], a[3], error)) {
+        if (!SetRecordField(*store, a[1], a[2], a[3], GameLevels(), error)) {
             std::cerr << "trinkit: " << error << "\n";
-            return 1;
+            return 2;
         }
     } else {
         if (!store->HasKey(a[1])) {
