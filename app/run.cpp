@@ -280,12 +280,15 @@ int RunGame(const Options& options) {
 
 int RunPrefs(const Options& options) {
     fs::path dataDir = options.dataDir;
-    if (!PrepareDataDir(dataDir)) return 1;
     const auto& a = options.prefsArgs;
+    const bool change = a[0] == "set" || a[0] == "set-field" || a[0] == "delete";
+    // A read changes nothing, not even the folder: it reads a read-only folder or a full disk too.
+    if (!change && dataDir.empty()) dataDir = DefaultDataDir();
+    if (change && !PrepareDataDir(dataDir)) return 1;
     // A change waits until no run holds the folder: the run's next save would overwrite the record
     // under it. Reading needs no lock; the store shows a reader what was last saved.
     engine::FileLock folderLock;
-    if (a[0] == "set" || a[0] == "set-field" || a[0] == "delete") {
+    if (change) {
         std::string unlocked;
         if (!LockDataDir(dataDir, folderLock, "quit it first", unlocked)) return 1;
         if (!folderLock.Held()) {
@@ -294,7 +297,9 @@ int RunPrefs(const Options& options) {
         }
     }
     std::string error;
-    auto store = engine::KeyValueStore::Open(dataDir / "prefs.db", &error);
+    auto store = engine::KeyValueStore::Open(dataDir / "prefs.db", &error,
+                                             change ? engine::KeyValueStore::Access::ReadWrite
+                                                    : engine::KeyValueStore::Access::ReadOnly);
     if (!store) {
         std::cerr << "trinkit: cannot open the saved settings: " << error << "\n";
         return 1;
