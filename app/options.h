@@ -1,6 +1,7 @@
 #pragma once
 // The command line of `trinkit`.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct Options {
     // `trinkit prefs ...`
     bool prefs = false;
     std::vector<std::string> prefsArgs;
+    std::filesystem::path prefsFile;   // `prefs set KEY --file F`: the value is F's bytes ("-": standard input)
 };
 
 struct ParseResult {
@@ -53,6 +55,10 @@ enum class PathKind { Folder, File };
 // given, tells whether the only trouble is that nothing is there.
 std::string PathProblem(const std::filesystem::path& path, PathKind kind, std::string_view what,
                         bool* missing = nullptr);
+
+// Reads the file that the user names (any readable file, a pipe too) up to `maxBytes`; false with
+// why not in `why`: "it is a folder", "it is larger than N MiB", or the system's reason.
+bool ReadFileUpTo(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& why);
 
 // What stands in the way of a run's content folders: `overlay` (none when empty), then the game's
 // own. Empty when nothing does.

@@ -318,7 +318,17 @@ int RunPrefs(const Options& options) {
         return 0;
     }
     if (a[0] == "set") {
-        store->Set(a[1], a[2]);
+        std::string value = options.prefsFile.empty() ? a[2] : std::string();
+        // A value from a file is its bytes as they are; it has no limit but a sanity one.
+        constexpr std::size_t kMaxValueBytes = 16 << 20;
+        const fs::path from = options.prefsFile == "-" ? fs::path("/dev/stdin") : options.prefsFile;
+        if (std::string why; !from.empty() && !ReadFileUpTo(from, kMaxValueBytes, value, why)) {
+            std::cerr << "trinkit: cannot read the value for " << a[1] << " from "
+                      << (options.prefsFile == "-" ? std::string("the standard input") : "\"" + from.string() + "\"")
+                      << ": " << why << "\n";
+            return 2;
+        }
+        store->Set(a[1], value);
     } else if (a[0] == "set-field") {
         if (!SetRecordField(*store, a[1], a[2], a[3], GameLevels(), error)) {
             std::cerr << "trinkit: " << error << "\n";

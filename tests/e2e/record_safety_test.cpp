@@ -149,4 +149,32 @@ TEST_F(RecordSafety, ReadingTheSettingsWorksWhereNothingCanBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
+// A value longer than a command line can carry comes from a file, or from the standard input, as
+// its bytes are; what cannot be read is a usage error that changes nothing.
+TEST_F(RecordSafety, AValueComesFromAFileOrTheStandardInput) {
+    const std::string big = std::string(300 * 1024, 'x') + "\n  and the end";
+    const auto file = dir.Write("value.txt", big);
+    ASSERT_EQ(Run("prefs set Notes --file " + Quote(file)).code, 0);
+    EXPECT_EQ(Saved("Notes"), big);
+    ASSERT_EQ(Run("prefs set Piped --file - < " + Quote(file)).code, 0);
+    EXPECT_EQ(Saved("Piped"), big);
+    struct Case {
+        std::string args, says;
+    } wrong[] = {
+        {"prefs set Notes --file " + Quote(dir.Path() / "none.txt"),
+         "cannot read the value for Notes from \"" + (dir.Path() / "none.txt").string() + "\": No such file"},
+        {"prefs set Notes --file " + Quote(dir.Path()), "it is a folder"},
+        {"prefs set Notes --file /dev/zero", "it is larger than 16 MiB"},
+        {"prefs set Notes v --file " + Quote(file), "--file gives the value of prefs set KEY --file FILE|-"},
+        {"prefs get Notes --file " + Quote(file), "--file gives the value of prefs set KEY --file FILE|-"},
+        {"prefs set Notes --file", "--file needs a file, or - for the standard input"},
+    };
+    for (const Case& c : wrong) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(Saved("Notes"), big);
+}
+
 }  // namespace
