@@ -51,16 +51,21 @@ int RunCheckContent(const std::vector<std::string>& args) {
                   << kUsage;
         return 2;
     }
-    if (!overlay.empty() && !fs::is_directory(overlay)) {
-        std::cerr << "trinkit: the content folder " << overlay << " does not exist\n";
+    if (std::string why = overlay.empty() ? "" : PathProblem(overlay, PathKind::Folder, "the content folder");
+        !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
 
     // No content at all is a problem, not a pass: say where it was looked for.
     const fs::path builtIn = BuiltInContentDir();
-    if (!fs::is_directory(builtIn)) {
-        std::cout << "check-content: there is no content to check: the game's content folder " << builtIn
-                  << " does not exist\n";
+    bool missing = false;
+    if (std::string why = PathProblem(builtIn, PathKind::Folder, "the game's content folder", &missing); !why.empty()) {
+        if (!missing) {
+            std::cerr << "trinkit: " << why << "\n";
+            return 2;
+        }
+        std::cout << "check-content: there is no content to check: " << why << "\n";
         return 1;
     }
 

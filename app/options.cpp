@@ -1,6 +1,12 @@
 #include "app/options.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "app/level_name.h"
+#include "app/run.h"
 #include "app/script.h"
 #include "app/subcommands.h"
 #include "engine/platform/data_folder.h"
@@ -51,6 +57,70 @@ std::string Usage() {
 
 std::filesystem::path DefaultDataDir() { return engine::platform::DefaultDataFolder("trinkit"); }
 
+std::string PathProblem(const std::filesystem::path& path, PathKind kind, std::string_view what, bool* missing) {
+    namespace fs = std::filesystem;
+    if (missing) *missing = false;
+    const std::string named = std::string(what) + " \"" + path.string() + "\"";
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found) {
+        if (missing) *missing = true;
+        return named + " does not exist";
+    }
+    if (type == fs::file_type::none || type == fs::file_type::unknown) {
+        switch (ec.value()) {
+            case ENAMETOOLONG: return named + " cannot be used: a name in it is too long";
+            case ELOOP: return named + " cannot be used: its symbolic links lead round in a loop";
+            case EACCES: return named + " cannot be used: a folder on the way to it cannot be searched (permission denied)";
+            default: return named + " cannot be used: " + (ec ? ec.message() : std::string("its kind is unknown"));
+        }
+    }
+    const fs::file_type wanted = kind == PathKind::Folder ? fs::file_type::directory : fs::file_type::regular;
+    if (type == wanted) return {};
+    const char* is = type == fs::file_type::directory ? "a folder"
+                     : type == fs::file_type::regular ? "a file"
+                     : type == fs::file_type::fifo    ? "a pipe"
+                     : type == fs::file_type::socket  ? "a socket"
+                     : type == fs::file_type::block || type == fs::file_type::character ? "a device"
+                                                                                          : "neither a file nor a folder";
+    return named + " is " + is + (kind == PathKind::Folder ? ", not a folder" : ", not a file");
+}
+
+bool ReadFileUpTo(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& why) {
+    text.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    // Read in pieces rather than by size: a pipe has none, and a device such as /dev/zero never ends.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char piece[16384];
+    size_t n = 0;
+    while ((n = std::fread(piece, 1, sizeof piece, in.get())) > 0) {
+        if (text.size() + n > maxBytes) {
+            why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+            return false;
+        }
+        text.append(piece, n);
+    }
+    if (std::ferror(in.get())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string ContentFoldersProblem(const std::filesystem::path& overlay) {
+    if (!overlay.empty())
+        if (std::string why = PathProblem(overlay, PathKind::Folder, "the content folder"); !why.empty()) return why;
+    return PathProblem(BuiltInContentDir(), PathKind::Folder, "the game's content folder");
+}
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
@@ -73,8 +143,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (o.prefs) {
-            if (a.rfind("--", 0) == 0) r.error = "unknown option for prefs: " + a;
-            else o.prefsArgs.push_back(a);
+            if (a == "--file") {
+                if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0)
+                    o.prefsFile = args[++i];
+                else r.error = "--file needs a file, or - for the standard input";
+            } else if (a.rfind("--", 0) == 0) {
+                r.error = "unknown option for prefs: " + a;
+            } else {
+                o.prefsArgs.push_back(a);
+            }
         } else if (a == "--content") {
             if (auto v = value(a)) o.contentDir = *v;
         } else if (a == "--headless") {
@@ -139,10 +216,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = "--level starts the game scene; it does not go with --scene " + o.scene;
     if (o.prefs && !o.help) {
         const auto& p = o.prefsArgs;
-        bool ok = (p.size() == 1 && p[0] == "list") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
-                  (p.size() == 3 && p[0] == "set") || (p.size() == 4 && p[0] == "set-field");
+        const bool file = !o.prefsFile.empty();
+        bool ok = !file ? (p.size() == 1 && p[0] == "list") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
+                              (p.size() == 3 && p[0] == "set") || (p.size() == 4 && p[0] == "set-field")
+                        : p.size() == 2 && p[0] == "set";
         if (!ok)
-            r.error = "prefs needs one of: list, get KEY, set KEY VALUE, delete KEY, set-field GameData FIELD VALUE";
+            r.error = file ? "--file gives the value of prefs set KEY --file FILE|-"
+                           : "prefs needs one of: list, get KEY, set KEY VALUE, delete KEY, set-field GameData FIELD "
+                             "VALUE, set KEY --file FILE|- (the value from a file, or - for the standard input)";
     }
     return r;
 }

@@ -153,14 +153,14 @@ int RunGame(const Options& options) {
             return 2;
         }
     }
-    if (!options.contentDir.empty() && !fs::is_directory(options.contentDir)) {
-        std::cerr << "trinkit: the content folder " << options.contentDir << " does not exist\n";
+    if (std::string why = ContentFoldersProblem(options.contentDir); !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
     fs::path font = options.font;
     if (const char* env = std::getenv("TRINKIT_FONT"); font.empty() && env && *env) font = env;
-    if (!font.empty() && !fs::is_regular_file(font)) {
-        std::cerr << "trinkit: the font file " << font << " does not exist\n";
+    if (std::string why = font.empty() ? "" : PathProblem(font, PathKind::File, "the font file"); !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
     std::vector<fs::path> contentDirs;
@@ -174,8 +174,8 @@ int RunGame(const Options& options) {
     // The services' settings are read before anything starts: a file with errors is a usage error.
     std::optional<engine::services::ServiceSettings> serviceSettings;
     if (!options.servicesFile.empty()) {
-        if (!fs::is_regular_file(options.servicesFile)) {
-            std::cerr << "trinkit: the services file " << options.servicesFile << " does not exist\n";
+        if (std::string why = PathProblem(options.servicesFile, PathKind::File, "the services file"); !why.empty()) {
+            std::cerr << "trinkit: " << why << "\n";
             return 2;
         }
         engine::ReadContext ctx(options.servicesFile.string());
@@ -280,12 +280,15 @@ int RunGame(const Options& options) {
 
 int RunPrefs(const Options& options) {
     fs::path dataDir = options.dataDir;
-    if (!PrepareDataDir(dataDir)) return 1;
     const auto& a = options.prefsArgs;
+    const bool change = a[0] == "set" || a[0] == "set-field" || a[0] == "delete";
+    // A read changes nothing, not even the folder: it reads a read-only folder or a full disk too.
+    if (!change && dataDir.empty()) dataDir = DefaultDataDir();
+    if (change && !PrepareDataDir(dataDir)) return 1;
     // A change waits until no run holds the folder: the run's next save would overwrite the record
     // under it. Reading needs no lock; the store shows a reader what was last saved.
     engine::FileLock folderLock;
-    if (a[0] == "set" || a[0] == "set-field" || a[0] == "delete") {
+    if (change) {
         std::string unlocked;
         if (!LockDataDir(dataDir, folderLock, "quit it first", unlocked)) return 1;
         if (!folderLock.Held()) {
@@ -294,7 +297,9 @@ int RunPrefs(const Options& options) {
         }
     }
     std::string error;
-    auto store = engine::KeyValueStore::Open(dataDir / "prefs.db", &error);
+    auto store = engine::KeyValueStore::Open(dataDir / "prefs.db", &error,
+                                             change ? engine::KeyValueStore::Access::ReadWrite
+                                                    : engine::KeyValueStore::Access::ReadOnly);
     if (!store) {
         std::cerr << "trinkit: cannot open the saved settings: " << error << "\n";
         return 1;
@@ -313,11 +318,21 @@ int RunPrefs(const Options& options) {
         return 0;
     }
     if (a[0] == "set") {
-        store->Set(a[1], a[2]);
+        std::string value = options.prefsFile.empty() ? a[2] : std::string();
+        // A value from a file is its bytes as they are; it has no limit but a sanity one.
+        constexpr std::size_t kMaxValueBytes = 16 << 20;
+        const fs::path from = options.prefsFile == "-" ? fs::path("/dev/stdin") : options.prefsFile;
+        if (std::string why; !from.empty() && !ReadFileUpTo(from, kMaxValueBytes, value, why)) {
+            std::cerr << "trinkit: cannot read the value for " << a[1] << " from "
+                      << (options.prefsFile == "-" ? std::string("the standard input") : "\"" + from.string() + "\"")
+                      << ": " << why << "\n";
+            return 2;
+        }
+        store->Set(a[1], value);
     } else if (a[0] == "set-field") {
-        if (!SetRecordField(*store, a[1], a[2], a[3], error)) {
+        if (!SetRecordField(*store, a[1], a[2], a[3], GameLevels(), error)) {
             std::cerr << "trinkit: " << error << "\n";
-            return 1;
+            return 2;
         }
     } else {
         if (!store->HasKey(a[1])) {

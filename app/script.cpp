@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/options.h"
+
 namespace app {
 
 static std::vector<ScriptCommandSet::AddFn>& CommandSets() {
@@ -59,33 +61,10 @@ static std::vector<std::string> SplitWords(const std::string& line) {
 }
 
 bool ReadScriptFile(const std::filesystem::path& file, std::string& text, std::string& error) {
-    text.clear();
-    const std::string cannot = "cannot read the script \"" + file.string() + "\": ";
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        error = cannot + "it is a folder";
-        return false;
-    }
-    // Read in pieces rather than by size: a pipe has none, and a device such as /dev/zero never ends.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
-    if (!in) {
-        error = cannot + std::strerror(errno);
-        return false;
-    }
-    char piece[16384];
-    size_t n = 0;
-    while ((n = std::fread(piece, 1, sizeof piece, in.get())) > 0) {
-        if (text.size() + n > kMaxScriptBytes) {
-            error = cannot + "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
-            return false;
-        }
-        text.append(piece, n);
-    }
-    if (std::ferror(in.get())) {
-        error = cannot + std::strerror(errno);
-        return false;
-    }
-    return true;
+    std::string why;
+    if (ReadFileUpTo(file, kMaxScriptBytes, text, why)) return true;
+    error = "cannot read the script \"" + file.string() + "\": " + why;
+    return false;
 }
 
 bool ParseScript(const std::string& text, const ScriptCommands& commands, std::vector<ScriptLine>& out,

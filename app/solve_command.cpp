@@ -149,8 +149,8 @@ int RunSolve(const std::vector<std::string>& args) {
         std::cerr << "trinkit: solve: " << error << "\n\n" << kUsage;
         return 2;
     }
-    if (!parsed->overlay.empty() && !fs::is_directory(parsed->overlay)) {
-        std::cerr << "trinkit: the content folder " << parsed->overlay << " does not exist\n";
+    if (std::string why = ContentFoldersProblem(parsed->overlay); !why.empty()) {
+        std::cerr << "trinkit: " << why << "\n";
         return 2;
     }
 

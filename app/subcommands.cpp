@@ -33,9 +33,11 @@ int Prefs(const std::vector<std::string>& args) {
 const std::vector<Subcommand>& Subcommands() {
     // Add later commands here, in the order the help shows them.
     static const std::vector<Subcommand> table = {
-        {"prefs", "list|get KEY|set KEY VALUE|set-field GameData FIELD VALUE|delete KEY [--data-dir DIR]",
+        {"prefs",
+         "list|get KEY|set KEY VALUE|set KEY --file FILE|-|set-field GameData FIELD VALUE|delete KEY [--data-dir DIR]",
          "read and change the saved settings (the record of progress is the key GameData; set-field changes one "
-         "of its fields and keeps the rest)",
+         "of its fields and keeps the rest; --file takes the value from a file, - from the standard input, as "
+         "its bytes are)",
          Prefs},
         {"check-content", "[--content DIR] [--verbose]",
          "load every scene, template and asset and report each problem with its file and JSON path",

@@ -25,24 +25,15 @@
 #include "game/core/config_manager.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/data/game_data.h"
+#include "game/load/run_start.h"
 
 namespace {
 
 using game::DataManager;
 using game::GameData;
 
-constexpr const char* kCoreTemplate = "templates/Core.json";
-
 engine::Engine* g_engine = nullptr;
 std::vector<int32_t> g_levelAmount;
-
-// The levels that the game's core template declares.
-std::vector<int32_t> DeclaredLevels(engine::Resources& resources) {
-    auto core = resources.Load<engine::Template>(kCoreTemplate);
-    if (!core) return {};
-    auto* config = core->Root().GetComponent<game::ConfigManager>();
-    return config ? config->LevelAmount : std::vector<int32_t>{};
-}
 
 // A message about a wrong value names the field: "...keeps its default: FailCount: expected ...".
 bool NamesItsField(const std::string& message) {
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settings.openStore = false;  // a store in memory
     static engine::Engine engine(settings);
     g_engine = &engine;
-    g_levelAmount = DeclaredLevels(engine.GetResources());
+    g_levelAmount = game::DeclaredLevels(engine.GetResources());
     return 0;
 }
 

@@ -25,8 +25,14 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // Opens or creates the file. On failure returns null and sets `error` to a clear message.
-    static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file, std::string* error);
+    enum class Access {
+        ReadWrite,  // the file (and its folder) is created when missing
+        ReadOnly,   // for reading what was saved: nothing is created or written, so that a read-only
+                    // folder or a full disk still shows it; a file that is not there reads as empty
+    };
+    // Opens the file. On failure returns null and sets `error` to a clear message.
+    static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file, std::string* error,
+                                               Access access = Access::ReadWrite);
 
     bool HasKey(const std::string& key) const;
     std::optional<std::string> Get(const std::string& key) const;
@@ -39,11 +45,13 @@ public:
 
     // Writes every change since the last save to the device, atomically and durably. Returns false
     // (with an error line in the log) when the write failed; the changes are then kept for a retry.
+    // A store opened read-only never writes: its saves fail.
     bool Save();
     bool HasUnsavedChanges() const { return !changed_.empty() || clearAll_; }
     // How many saves have failed since the store was opened, so that a run can tell at its end.
     int FailedSaves() const { return failedSaves_; }
-    // False for a store in memory only, whose saves write nothing.
+    // False for a store in memory only, whose saves write nothing (one opened read-only whose file
+    // was not there too).
     bool OnDevice() const { return db_ != nullptr; }
     const std::filesystem::path& File() const { return file_; }
 
@@ -53,6 +61,7 @@ private:
     std::map<std::string, std::string> values_;
     std::set<std::string> changed_;  // set or deleted since the last save
     bool clearAll_ = false;
+    bool readOnly_ = false;
     int failedSaves_ = 0;
 };
 

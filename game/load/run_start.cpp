@@ -8,6 +8,7 @@
 #include "engine/runtime/engine.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/audio/audio_manager.h"
+#include "game/core/config_manager.h"
 #include "game/core/data/data_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/vibration/vibration_manager.h"
@@ -62,6 +63,12 @@ void BeforeFirstScene(const RunStart& start) {
     GameManager* host = GameManager::Instance();
     engine::KeepAcrossSceneLoads(&host->Owner());
     host->StartRoutine(StartServicesNextFrame());
+}
+
+std::vector<int32_t> DeclaredLevels(engine::Resources& resources) {
+    auto core = resources.Load<engine::Template>(kCoreTemplate);
+    auto* config = core ? core->Root().GetComponent<ConfigManager>() : nullptr;
+    return config ? config->LevelAmount : std::vector<int32_t>{};
 }
 
 }  // namespace game

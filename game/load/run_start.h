@@ -6,7 +6,13 @@
 // and vibration switches, then the services one frame apart. When it is the loading scene, that
 // scene's own core removes itself as a duplicate and its boot runs on the placed one.
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+namespace engine {
+class Resources;
+}
 
 namespace game {
 
@@ -18,5 +24,9 @@ struct RunStart {
 
 // A development run also gets its development tools (the debug read-outs), whatever its scene.
 void BeforeFirstScene(const RunStart& start);
+
+// The levels that the content declares: ConfigManager.LevelAmount in the core template (none when
+// the template or its ConfigManager is missing).
+std::vector<int32_t> DeclaredLevels(engine::Resources& resources);
 
 }  // namespace game

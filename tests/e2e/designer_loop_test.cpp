@@ -40,10 +40,23 @@ TEST_F(DesignerLoop, SetFieldChangesOneFieldOfTheRecord) {
     EXPECT_EQ(record["HintAmount"], 7);
     EXPECT_EQ(record["IsAudioEnabled"], true);
 
-    Result wrong = Run("prefs set-field GameData HintAmount lots");
-    EXPECT_EQ(wrong.code, 1) << wrong.output;
-    EXPECT_NE(wrong.output.find("'lots' is not a value for GameData.HintAmount"), std::string::npos) << wrong.output;
-    EXPECT_EQ(Record()["HintAmount"], 7);
+    // What the next run would not read as it is, and what is no text, are refused as usage errors
+    // and change nothing.
+    const std::string before = Run("prefs get GameData").output;
+    struct Case {
+        std::string value, says;
+    } wrong[] = {
+        {"HintAmount lots", "'lots' is not a value for GameData.HintAmount"},
+        {"SelectedLevelIndex -7", "'-7' is not a value for GameData.SelectedLevelIndex: the next run would not keep it"},
+        {"SelectedLevelIndex 2147483647", "'2147483647' is not a value for GameData.SelectedLevelIndex"},
+        {"FailCount \"$(printf '\\377')\"", "the value for GameData.FailCount is not text"},
+    };
+    for (const Case& c : wrong) {
+        Result r = Run("prefs set-field GameData " + c.value);
+        EXPECT_EQ(r.code, 2) << c.value << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.value << "\n" << r.output;
+        EXPECT_EQ(Run("prefs get GameData").output, before);
+    }
     EXPECT_EQ(Run("prefs set-field GameData HintAmount").code, 2);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"
 #include "helpers/helper_process.h"
+#include "support/read_only_folder.h"
 
 namespace et = engine::testing;
 
@@ -123,6 +124,57 @@ TEST_F(RecordSafety, ARecordPointingAtNoLevelStillPlaysAndIsKept) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("GameData.damaged"), std::string::npos) << r.output;
     EXPECT_FALSE(Saved("GameData.damaged.1"));
+}
+
+// Reading the saved settings writes nothing: it works in a folder that cannot be written, and a
+// folder that is not there is not made for it.
+TEST_F(RecordSafety, ReadingTheSettingsWorksWhereNothingCanBeWritten) {
+    ASSERT_EQ(Run(std::string("prefs set GameData '") + kRecord + "'").code, 0);
+    {
+        testsupport::ReadOnlyFolder readOnly(data);
+        if (!readOnly.Made()) GTEST_SKIP() << "this file system cannot make a folder that root cannot write";
+        Result get = Run("prefs get GameData");
+        EXPECT_EQ(get.code, 0) << get.output;
+        EXPECT_EQ(get.output, std::string(kRecord) + "\n");
+        Result list = Run("prefs list");
+        EXPECT_EQ(list.code, 0) << list.output;
+        EXPECT_EQ(list.output, "GameData\t" + std::string(kRecord) + "\n");
+        EXPECT_EQ(Run("prefs set GameData '{}'").code, 1);
+    }
+    EXPECT_EQ(Saved("GameData"), std::string(kRecord));
+    const auto nowhere = dir.Path() / "nowhere";
+    Result none = e2e::RunTrinkit("prefs get GameData --data-dir " + Quote(nowhere));
+    EXPECT_EQ(none.code, 1) << none.output;
+    EXPECT_NE(none.output.find("there is no key 'GameData'"), std::string::npos) << none.output;
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// A value longer than a command line can carry comes from a file, or from the standard input, as
+// its bytes are; what cannot be read is a usage error that changes nothing.
+TEST_F(RecordSafety, AValueComesFromAFileOrTheStandardInput) {
+    const std::string big = std::string(300 * 1024, 'x') + "\n  and the end";
+    const auto file = dir.Write("value.txt", big);
+    ASSERT_EQ(Run("prefs set Notes --file " + Quote(file)).code, 0);
+    EXPECT_EQ(Saved("Notes"), big);
+    ASSERT_EQ(Run("prefs set Piped --file - < " + Quote(file)).code, 0);
+    EXPECT_EQ(Saved("Piped"), big);
+    struct Case {
+        std::string args, says;
+    } wrong[] = {
+        {"prefs set Notes --file " + Quote(dir.Path() / "none.txt"),
+         "cannot read the value for Notes from \"" + (dir.Path() / "none.txt").string() + "\": No such file"},
+        {"prefs set Notes --file " + Quote(dir.Path()), "it is a folder"},
+        {"prefs set Notes --file /dev/zero", "it is larger than 16 MiB"},
+        {"prefs set Notes v --file " + Quote(file), "--file gives the value of prefs set KEY --file FILE|-"},
+        {"prefs get Notes --file " + Quote(file), "--file gives the value of prefs set KEY --file FILE|-"},
+        {"prefs set Notes --file", "--file needs a file, or - for the standard input"},
+    };
+    for (const Case& c : wrong) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(Saved("Notes"), big);
 }
 
 }  // namespace

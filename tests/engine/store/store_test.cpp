@@ -14,6 +14,7 @@
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"
 #include "helpers/helper_process.h"
+#include "support/read_only_folder.h"
 
 using namespace engine;
 namespace et = engine::testing;
@@ -98,6 +99,44 @@ TEST(KeyValueStore, ASaveThatAnotherProcessBlocksFailsAndIsKeptForARetry) {
     EXPECT_FALSE(s->HasUnsavedChanges());
     EXPECT_EQ(KeyValueStore::Open(file, &error)->GetString("a"), "2");
     EXPECT_FALSE(KeyValueStore().OnDevice());
+}
+
+// Reading what was saved needs nothing written: not in a folder that cannot be written, and not for
+// a file that is not there. A store opened so never writes.
+TEST(KeyValueStore, AStoreOpenedForReadingReadsWhereNothingCanBeWritten) {
+    et::TempDir dir;
+    auto folder = dir.Path() / "data";
+    auto file = folder / "prefs.db";
+    std::string error;
+    {
+        auto s = KeyValueStore::Open(file, &error);
+        ASSERT_TRUE(s) << error;
+        s->Set("a", "1");
+        ASSERT_TRUE(s->Save());
+    }
+    {
+        testsupport::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Made()) GTEST_SKIP() << "this file system cannot make a folder that root cannot write";
+        EXPECT_FALSE(KeyValueStore::Open(file, &error)) << "the folder is not read-only after all";
+        auto s = KeyValueStore::Open(file, &error, KeyValueStore::Access::ReadOnly);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->Entries(), (std::vector<std::pair<std::string, std::string>>{{"a", "1"}}));
+        // Twice: the first read's try may leave an empty log behind.
+        s = KeyValueStore::Open(file, &error, KeyValueStore::Access::ReadOnly);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->GetString("a"), "1");
+        LogCapture log;
+        s->Set("a", "2");
+        EXPECT_FALSE(s->Save());
+        EXPECT_TRUE(log.ContainsSubstring("the store was opened for reading only"));
+    }
+    EXPECT_EQ(KeyValueStore::Open(file, &error, KeyValueStore::Access::ReadOnly)->GetString("a"), "1");
+
+    auto none = dir.Path() / "none" / "prefs.db";
+    auto s = KeyValueStore::Open(none, &error, KeyValueStore::Access::ReadOnly);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->Entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(none.parent_path())) << "a read created the folder";
 }
 
 TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
