@@ -222,8 +222,19 @@ TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
         {"the first chapter's 11th level before it is done",
          R"({"CurrentChapterIndex":0,"CurrentLevelIndex":12,"SelectedChapterIndex":0,"SelectedLevelIndex":10,)"
          R"("CurrentChapter1LevelIndex":12})",
-         {false, 0, 9, 0, 9, 12},
-         2},
+         {false, 0, 9, 0, 9, 9},
+         3},
+        // Once done, the first chapter's progress may stand one past its last level: all passed.
+        {"the first chapter's progress past its levels once done",
+         R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":1,)"
+         R"("SelectedLevelIndex":14,"CurrentChapter1LevelIndex":21})",
+         {true, 1, 14, 1, 14, 20},
+         1},
+        {"the first chapter's progress once all of it is passed",
+         R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":1,)"
+         R"("SelectedLevelIndex":14,"CurrentChapter1LevelIndex":20})",
+         {true, 1, 14, 1, 14, 20},
+         0},
         {"a selected level beyond the chapters selects the current level",
          R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedChapterIndex":5,"SelectedLevelIndex":0})",
          {false, 0, 4, 0, 4, 0},
