@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/gameplay/level_config.h"
+#include "game/gameplay/level_progress.h"
 
 namespace game {
 
@@ -38,6 +39,8 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // The loaded configuration; null if its asset was missing.
     const std::shared_ptr<game::LevelConfig>& LevelConfig() const { return levelConfig; }
     bool HasEnded() const { return hasEnded; }
+    // The level this scene loaded: the selected one at LoadLevel, whatever a pass selects after.
+    LevelPosition Played() const { return {chapterIndex, levelIndex}; }
 
   private:
     static void PrepareSelectedLevelPictures();

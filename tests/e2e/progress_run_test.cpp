@@ -107,4 +107,50 @@ TEST_F(ProgressRun, NextAfterALevelChosenAheadPlaysTheLevelAfterIt) {
     EXPECT_EQ(Progress(Record()), (std::vector<int>{0, 0, 5, 1, 8, 5}));
 }
 
+// The win popup's replay plays the level just won, wherever the win moved the selection: after
+// the furthest level of a chapter, after the last chapter's end, after a replay of the last level
+// once the game is done, and after a level chosen ahead of the current one. The level is then won
+// again, which only its own objects allow.
+TEST_F(ProgressRun, ReplayAfterAWinPlaysTheLevelThatWasWon) {
+    struct Case {
+        const char* what;
+        nlohmann::json record;
+        int chapter, level;  // the level won, from 1
+    } cases[] = {
+        {"the first chapter's 10th as the furthest",
+         {{"CurrentLevelIndex", 9}, {"SelectedLevelIndex", 9}, {"CurrentChapter1LevelIndex", 9}},
+         1,
+         10},
+        {"the last chapter's last as the furthest",
+         {{"CurrentChapterIndex", 1},
+          {"CurrentLevelIndex", 9},
+          {"SelectedChapterIndex", 1},
+          {"SelectedLevelIndex", 9},
+          {"CurrentChapter1LevelIndex", 9}},
+         2,
+         10},
+        {"the last level again once done",
+         {{"IsDoneChapter2", true},
+          {"CurrentChapterIndex", 1},
+          {"CurrentLevelIndex", 9},
+          {"SelectedChapterIndex", 1},
+          {"SelectedLevelIndex", 9},
+          {"CurrentChapter1LevelIndex", 10}},
+         2,
+         10},
+        {"a second-chapter level chosen from the first chapter",
+         {{"CurrentLevelIndex", 5}, {"SelectedChapterIndex", 1}, {"SelectedLevelIndex", 6}, {"CurrentChapter1LevelIndex", 5}},
+         2,
+         7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::Result r = Play(c.record, Win(c.chapter, c.level) + kReplay + Win(c.chapter, c.level) + "wait 1\n" + kReplay);
+        EXPECT_EQ(e2e::ErrorLines(r.output), "");
+        nlohmann::json record = Record();
+        EXPECT_EQ(record["SelectedChapterIndex"], c.chapter - 1);
+        EXPECT_EQ(record["SelectedLevelIndex"], c.level - 1);
+    }
+}
+
 }  // namespace
