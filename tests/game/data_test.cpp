@@ -188,7 +188,8 @@ TEST_F(DataTest, SuccessiveDamagedRecordsAreKeptNewestFirst) {
 }
 
 // Positions that name no configured level are brought back among them, so the game scene always
-// has a level to load; LevelAmount {20, 15}, and the first chapter counts 10 until it is done.
+// has a level to load; LevelAmount {20, 15}, and the first chapter counts 10 until it is done. A
+// negative hint stock becomes empty.
 TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
     struct Case {
         std::string name;
@@ -235,6 +236,10 @@ TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
          R"("SelectedLevelIndex":14,"CurrentChapter1LevelIndex":20})",
          {true, 1, 14, 1, 14, 20},
          0},
+        {"a negative hint stock becomes empty",
+         R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedLevelIndex":4,"HintAmount":-3})",
+         {false, 0, 4, 0, 4, 0, 0, true, true, 0},
+         1},
         {"a selected level beyond the chapters selects the current level",
          R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedChapterIndex":5,"SelectedLevelIndex":0})",
          {false, 0, 4, 0, 4, 0},
