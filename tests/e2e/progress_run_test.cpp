@@ -153,4 +153,38 @@ TEST_F(ProgressRun, ReplayAfterAWinPlaysTheLevelThatWasWon) {
     }
 }
 
+// The cheat console's jump to the first chapter's 4th level, made a moment after the first level's
+// lamp was tapped: at some of these moments the level's win comes while the scene is being left.
+// The jump lands on its level every time, and a win that came too late counts for nothing.
+TEST_F(ProgressRun, AJumpDuringAWinningSequenceLandsOnItsLevelAndTheLateWinDoesNotCount) {
+    int late = 0;
+    for (const char* wait : {"0.4", "0.5", "0.6", "0.7", "0.8"}) {
+        SCOPED_TRACE(wait);
+        e2e::Result r = Play(nlohmann::json::object(), std::string("wait 1\n"
+                                                                   "drag 540 1850 200 1000 0.3\n"
+                                                                   "wait 0.5\n"
+                                                                   "tap-object Level_1/lamp\n"
+                                                                   "wait ") +
+                                                           wait +
+                                                           "\n"
+                                                           "tap-object DevTools/CheatConsole/Button\n"
+                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Chapter\n"
+                                                           "tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key1\n"
+                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Level\n"
+                                                           "tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key4\n"
+                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Go\n"
+                                                           "wait 2\n"
+                                                           "tap-object Level_4\n");
+        EXPECT_EQ(e2e::ErrorLines(r.output), "");
+        nlohmann::json record = Record();
+        EXPECT_EQ(record["SelectedChapterIndex"], 0);
+        EXPECT_EQ(record["SelectedLevelIndex"], 3);
+        if (r.output.find("[info] The game scene is being left: Win is ignored\n") != std::string::npos) {
+            ++late;
+            EXPECT_EQ(record["CurrentLevelIndex"], 0);
+        }
+    }
+    EXPECT_GT(late, 0) << "no win came while the scene was being left";
+}
+
 }  // namespace
