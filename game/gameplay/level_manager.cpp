@@ -13,6 +13,7 @@
 #include "game/core/analytics/firebase_manager.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/game_data.h"
+#include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level_progress.h"
 #include "game/ui/base/ui_manager.h"
@@ -90,6 +91,7 @@ void LevelManager::OnSkipLevel() {
         engine::log::Warning("The level has already been passed: OnSkipLevel is ignored");
         return;
     }
+    if (IsSceneBeingLeft("OnSkipLevel")) return;
     OnPassLevel();
     PrepareSelectedLevelPictures();
 }
@@ -106,11 +108,21 @@ void LevelManager::OnPassLevel() {
     if (events.checkpoint) analytics.level_checkpoint(events.checkpoint->chapter, events.checkpoint->level);
 }
 
+bool LevelManager::IsSceneBeingLeft(const char* how) {
+    // The switch away has begun (a button, the back key or a jump of the cheat console): the next
+    // scene's level is already chosen, and a sequence that ends this level meanwhile (during the
+    // closing transition, say) must neither change the progress nor count.
+    if (!LoadSceneManager::HasInstance() || !LoadSceneManager::Instance()->IsLoading()) return false;
+    engine::log::Info(std::string("The game scene is being left: ") + how + " is ignored");
+    return true;
+}
+
 bool LevelManager::BeginEnd(const char* how) {
     if (hasEnded) {
         engine::log::Warning(std::string("The level has already ended: ") + how + " is ignored");
         return false;
     }
+    if (IsSceneBeingLeft(how)) return false;
     hasEnded = true;
     return true;
 }

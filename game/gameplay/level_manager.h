@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/gameplay/level_config.h"
+#include "game/gameplay/level_progress.h"
 
 namespace game {
 
@@ -28,7 +29,8 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // level in has none of that work. The opening transition covers the scene meanwhile.
     static engine::WaitUntil LevelPicturesReady();
     // Once the level has ended, a further Win or Lose of this scene is ignored with a warning:
-    // a second end would apply the progress rules twice.
+    // a second end would apply the progress rules twice. While the scene is being left, Win, Lose
+    // and OnSkipLevel are ignored (an information line): the level no longer passes or loses.
     void Win();
     void Lose();
     // Skipping a lost level counts as passing it. A level is passed once: a skip after a win or
@@ -38,11 +40,16 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // The loaded configuration; null if its asset was missing.
     const std::shared_ptr<game::LevelConfig>& LevelConfig() const { return levelConfig; }
     bool HasEnded() const { return hasEnded; }
+    // The level this scene loaded: the selected one at LoadLevel, whatever a pass selects after.
+    LevelPosition Played() const { return {chapterIndex, levelIndex}; }
 
   private:
     static void PrepareSelectedLevelPictures();
     void OnPassLevel();
-    // False (with a warning) when the level has already ended; otherwise marks it ended.
+    // Whether a switch to another scene has begun; if so, logs that `how` is ignored.
+    static bool IsSceneBeingLeft(const char* how);
+    // False (with a warning) when the level has already ended, and while the scene is being left;
+    // otherwise marks it ended.
     bool BeginEnd(const char* how);
     void SwitchOffPlayer();
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/guard.h"
+#include "game/core/data/level_range.h"
 
 namespace game::LevelProgress {
 
@@ -32,12 +33,22 @@ Advance StepOn(int32_t& chapter, int32_t& level, const std::vector<int32_t>& cou
     return Advance::None;
 }
 
+// CurrentChapter1LevelIndex moves one level on, but never past the first chapter's last playable
+// level: further, the first chapter would show levels as passed that cannot have been played, and
+// the end of the last chapter would no longer send the player on to its later levels.
+void GrowChapter1(GameData& d, const std::vector<int32_t>& levelAmount) {
+    if (d.CurrentChapter1LevelIndex < LastPlayableLevel(levelAmount, 0, d.IsDoneChapter2))
+        d.CurrentChapter1LevelIndex += 1;
+}
+
 // Rule A: the current level itself was passed (so `played` is the current level).
-void PassCurrent(GameData& d, LevelPosition played, std::vector<int32_t> counts, LevelPassEvents& events) {
+void PassCurrent(GameData& d, LevelPosition played, const std::vector<int32_t>& levelAmount,
+                 LevelPassEvents& events) {
+    std::vector<int32_t> counts = levelAmount;
     engine::At(counts, 0) = kFirstChapterLevels;
     switch (StepOn(d.CurrentChapterIndex, d.CurrentLevelIndex, counts)) {
         case Advance::WithinChapter:
-            if (d.CurrentChapterIndex == 0) CountUp(d.CurrentChapter1LevelIndex);
+            if (d.CurrentChapterIndex == 0) GrowChapter1(d, levelAmount);
             break;
         case Advance::NextChapter:
             break;
@@ -49,36 +60,53 @@ void PassCurrent(GameData& d, LevelPosition played, std::vector<int32_t> counts,
     events.checkpoint = LevelPosition{d.SelectedChapterIndex, d.SelectedLevelIndex};
     d.SelectedChapterIndex = d.CurrentChapterIndex;
     d.SelectedLevelIndex = d.CurrentLevelIndex;
-    // A player who has just finished the last chapter goes on with the first chapter's 11th level.
-    if (d.IsDoneChapter2 && d.CurrentChapter1LevelIndex == kFirstChapterLevels - 1) {
+    // A player who has just finished the last chapter goes on with the first chapter's 11th level,
+    // when it has one. The first chapter's progress is at most its 10th level until then, however
+    // many of its levels were played again on the way.
+    if (d.IsDoneChapter2 && d.CurrentChapter1LevelIndex < kFirstChapterLevels &&
+        LastPlayableLevel(levelAmount, 0, true) >= kFirstChapterLevels) {
         d.SelectedChapterIndex = 0;
         d.SelectedLevelIndex = kFirstChapterLevels;
         d.CurrentChapter1LevelIndex = kFirstChapterLevels;
     }
 }
 
-// Rule B: a replay, or a level chosen ahead of the current one; only the selection moves.
-void PassOther(GameData& d, std::vector<int32_t> counts) {
+// Rule B: a replay, or a level chosen ahead of the current one; the level after the one played is
+// selected, and the current level stays.
+void PassOther(GameData& d, LevelPosition played, const std::vector<int32_t>& levelAmount) {
+    std::vector<int32_t> counts = levelAmount;
     if (!d.IsDoneChapter2) engine::At(counts, 0) = kFirstChapterLevels;
-    if (d.SelectedChapterIndex >= d.CurrentChapterIndex && d.SelectedLevelIndex >= d.CurrentLevelIndex)
-        return;
-    if (StepOn(d.SelectedChapterIndex, d.SelectedLevelIndex, counts) == Advance::WithinChapter &&
-        d.SelectedChapterIndex == 0)
-        CountUp(d.CurrentChapter1LevelIndex);
+    d.SelectedChapterIndex = played.chapter;
+    d.SelectedLevelIndex = played.level;
+    switch (StepOn(d.SelectedChapterIndex, d.SelectedLevelIndex, counts)) {
+        case Advance::WithinChapter:
+            if (d.SelectedChapterIndex == 0) GrowChapter1(d, levelAmount);
+            break;
+        case Advance::NextChapter:
+            break;
+        case Advance::None:
+            // There is no level after the last one: the player goes on from the current level.
+            d.SelectedChapterIndex = d.CurrentChapterIndex;
+            d.SelectedLevelIndex = d.CurrentLevelIndex;
+            break;
+    }
+    // The first chapter's last level passed: every level of it shows as passed.
+    if (d.IsDoneChapter2 && played == LevelPosition{0, LastPlayableLevel(levelAmount, 0, true)})
+        d.CurrentChapter1LevelIndex = FurthestChapter1Level(levelAmount, true);
 }
 
 }  // namespace
 
-LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount,
+LevelPassEvents Pass(GameData& data, LevelPosition played, const std::vector<int32_t>& levelAmount,
                      int32_t timePlayed) {
     LevelPassEvents events;
     data.FailCount = 0;
     events.completed = {data.SelectedChapterIndex, data.SelectedLevelIndex};
     events.timePlayed = timePlayed;
     if (played == LevelPosition{data.CurrentChapterIndex, data.CurrentLevelIndex})
-        PassCurrent(data, played, std::move(levelAmount), events);
+        PassCurrent(data, played, levelAmount, events);
     else
-        PassOther(data, std::move(levelAmount));
+        PassOther(data, played, levelAmount);
     return events;
 }
 

@@ -29,8 +29,12 @@ struct LevelPassEvents {
 namespace LevelProgress {
 
 // A pass (a win or a skip) of the level `played`; `levelAmount` is the levels per chapter.
-// A chapter index outside `levelAmount` is an index error (thrown, logged by the engine).
-LevelPassEvents Pass(GameData& data, LevelPosition played, std::vector<int32_t> levelAmount,
+// Passing the current level moves it on (rule A); passing any other level selects the one after
+// it (rule B). CurrentChapter1LevelIndex grows with passes inside the first chapter up to its last
+// playable level; once the last chapter is done, passing the first chapter's last level marks all
+// of it as passed. A chapter index outside `levelAmount` is an index error (thrown, logged by the
+// engine).
+LevelPassEvents Pass(GameData& data, LevelPosition played, const std::vector<int32_t>& levelAmount,
                      int32_t timePlayed);
 
 // A loss: the fail count grows by one; returns the new count (the level_fail event carries it).

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,15 +33,6 @@ struct Play {
 
 void PrintTo(const Play& p, std::ostream* os) {
     *os << p.script;
-}
-
-// The error lines of a run.
-std::string Errors(const std::string& output) {
-    std::istringstream lines(output);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("[error]")) out += line + "\n";
-    return out;
 }
 
 class ChapterOne : public ::testing::TestWithParam<Play> {
@@ -95,7 +85,7 @@ class ChapterOne : public ::testing::TestWithParam<Play> {
         e2e::Result r =
             e2e::RunTrinkit("--headless --dev --scene Game --script " + Quote(script) + contentArg_ + dd);
         EXPECT_EQ(r.code, 0) << r.output;
-        EXPECT_EQ(Errors(r.output), "") << r.output;
+        EXPECT_EQ(e2e::ErrorLines(r.output), "") << r.output;
         std::string error;
         auto store = engine::KeyValueStore::Open(data / "prefs.db", &error);
         if (!store) {
@@ -139,13 +129,13 @@ TEST_P(ChapterOne, TheScriptEndsTheLevelAsDesigned) {
         EXPECT_EQ(record["SelectedLevelIndex"], 0);
     } else {
         // Levels 11 and 12 lead on through the first chapter, then to the second; the current
-        // level stays where the player finished.
+        // level stays where the player finished. The 12th passed, the whole chapter shows passed.
         EXPECT_EQ(record["IsDoneChapter2"], true);
         EXPECT_EQ(record["CurrentChapterIndex"], Chapters() - 1);
         const bool last = p.level == kChapterOneLevels - 1;
         EXPECT_EQ(record["SelectedChapterIndex"], last ? 1 : 0);
         EXPECT_EQ(record["SelectedLevelIndex"], last ? 0 : p.level + 1);
-        EXPECT_EQ(record["CurrentChapter1LevelIndex"], last ? p.level : p.level + 1);
+        EXPECT_EQ(record["CurrentChapter1LevelIndex"], p.level + 1);
     }
 }
 

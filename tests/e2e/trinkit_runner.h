@@ -40,6 +40,18 @@ inline Result RunTrinkit(const std::string& args) {
 
 inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
+// The error lines of a run's output, each with its line end; empty when there are none.
+inline std::string ErrorLines(const std::string& output) {
+    std::string out;
+    for (size_t at = 0; at < output.size();) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(at, 7, "[error]") == 0) out += output.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
 // The file's text; empty when it is not there (yet).
 inline std::string ReadText(const std::filesystem::path& file) {
     std::string text;

@@ -188,7 +188,8 @@ TEST_F(DataTest, SuccessiveDamagedRecordsAreKeptNewestFirst) {
 }
 
 // Positions that name no configured level are brought back among them, so the game scene always
-// has a level to load; LevelAmount {20, 15}, and the first chapter counts 10 until it is done.
+// has a level to load; LevelAmount {20, 15}, and the first chapter counts 10 until it is done. A
+// negative hint stock becomes empty.
 TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
     struct Case {
         std::string name;
@@ -222,8 +223,23 @@ TEST_F(DataTest, LevelPositionsOutsideTheConfiguredLevelsAreBroughtBack) {
         {"the first chapter's 11th level before it is done",
          R"({"CurrentChapterIndex":0,"CurrentLevelIndex":12,"SelectedChapterIndex":0,"SelectedLevelIndex":10,)"
          R"("CurrentChapter1LevelIndex":12})",
-         {false, 0, 9, 0, 9, 12},
-         2},
+         {false, 0, 9, 0, 9, 9},
+         3},
+        // Once done, the first chapter's progress may stand one past its last level: all passed.
+        {"the first chapter's progress past its levels once done",
+         R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":1,)"
+         R"("SelectedLevelIndex":14,"CurrentChapter1LevelIndex":21})",
+         {true, 1, 14, 1, 14, 20},
+         1},
+        {"the first chapter's progress once all of it is passed",
+         R"({"IsDoneChapter2":true,"CurrentChapterIndex":1,"CurrentLevelIndex":14,"SelectedChapterIndex":1,)"
+         R"("SelectedLevelIndex":14,"CurrentChapter1LevelIndex":20})",
+         {true, 1, 14, 1, 14, 20},
+         0},
+        {"a negative hint stock becomes empty",
+         R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedLevelIndex":4,"HintAmount":-3})",
+         {false, 0, 4, 0, 4, 0, 0, true, true, 0},
+         1},
         {"a selected level beyond the chapters selects the current level",
          R"({"CurrentChapterIndex":0,"CurrentLevelIndex":4,"SelectedChapterIndex":5,"SelectedLevelIndex":0})",
          {false, 0, 4, 0, 4, 0},

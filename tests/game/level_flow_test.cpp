@@ -13,10 +13,12 @@
 #include "engine/runtime/engine.h"
 #include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
+#include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level.h"
 #include "game/gameplay/level_config.h"
 #include "game/gameplay/level_manager.h"
+#include "game/ui/base/ui_manager.h"
 #include "gameplay_fixture.h"
 
 using namespace engine;
@@ -106,6 +108,23 @@ TEST_F(LevelFlowTest, LossesCountAcrossScenesAndASkipPassesTheLevel) {
     Manager().OnSkipLevel();
     EXPECT_EQ(Record().FailCount, 0);
     EXPECT_EQ((std::pair{Record().CurrentLevelIndex, Record().SelectedLevelIndex}), (std::pair{1, 1}));
+}
+
+// Once a switch to another scene has begun, the level's end comes too late: a win, a loss or a skip
+// during the closing transition neither changes the record nor opens a popup.
+TEST_F(LevelFlowTest, ALevelWhoseSceneIsBeingLeftNeitherPassesNorLoses) {
+    StartGame();
+    const GameData before = Record();
+    game::LoadSceneManager::Instance()->LoadScene(game::SceneId::Game, game::LoadSceneManager::Mode::After);
+    h.Step();
+    Manager().Win();
+    Manager().Lose();
+    Manager().OnSkipLevel();
+    EXPECT_EQ(Record(), before);
+    EXPECT_TRUE(ThePlayer().Enabled());
+    EXPECT_FALSE(game::UIManager::Instance()->HasOpenPopup());
+    for (const char* how : {"Win", "Lose", "OnSkipLevel"})
+        EXPECT_TRUE(h.Log().Contains(LogLevel::Info, std::string("The game scene is being left: ") + how + " is ignored"));
 }
 
 TEST_F(LevelFlowTest, TheLevelIsPlayedWithThePointerUntilItEnds) {

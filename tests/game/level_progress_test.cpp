@@ -63,10 +63,10 @@ TEST(LevelProgress, PassesFollowRulesAAndB) {
          {0, 10},
          {{1, 14}, {0, 11}, 11, true},
          false},
-        {"20th level of the first chapter selects the next chapter",
+        {"20th level of the first chapter selects the next chapter and marks the first chapter passed",
          {{1, 14}, {0, 19}, 19, true},
          {0, 19},
-         {{1, 14}, {1, 0}, 19, true},
+         {{1, 14}, {1, 0}, 20, true},
          false},
         {"replay behind the current level", {{0, 5}, {0, 2}, 5}, {0, 2}, {{0, 5}, {0, 3}, 6}, false},
         {"replay of a later chapter's level", {{1, 5}, {1, 2}, 9}, {1, 2}, {{1, 5}, {1, 3}, 9}, false},
@@ -75,7 +75,34 @@ TEST(LevelProgress, PassesFollowRulesAAndB) {
          {1, 14},
          {{1, 14}, {1, 14}, 10, true},
          true},
-        {"a level ahead of the current one", {{0, 5}, {0, 7}, 5}, {0, 7}, {{0, 5}, {0, 7}, 5}, false},
+        {"a level ahead of the current one selects the one after it",
+         {{0, 5}, {0, 7}, 5},
+         {0, 7},
+         {{0, 5}, {0, 8}, 6},
+         false},
+        {"a second-chapter level chosen from the first chapter", {{0, 5}, {1, 7}, 5}, {1, 7}, {{0, 5}, {1, 8}, 5}, false},
+        {"the last chapter's last level chosen ahead: the current level is next",
+         {{0, 5}, {1, 14}, 5},
+         {1, 14},
+         {{0, 5}, {0, 5}, 5},
+         false},
+        // Replays move the first chapter's progress on, but never past its 10th level until the
+        // last chapter is done, nor past its last level after.
+        {"replay with the first chapter's progress at its 10th level",
+         {{1, 3}, {0, 4}, 9},
+         {0, 4},
+         {{1, 3}, {0, 5}, 9},
+         false},
+        {"the current level passed with the first chapter's progress at its 10th level",
+         {{0, 5}, {0, 5}, 9},
+         {0, 5},
+         {{0, 6}, {0, 6}, 9},
+         true},
+        {"replay once done with the first chapter's progress at its last level",
+         {{1, 14}, {0, 12}, 19, true},
+         {0, 12},
+         {{1, 14}, {0, 13}, 19, true},
+         false},
         {"rule B before the last chapter is done: 10th level leaves the first chapter",
          {{1, 3}, {0, 9}, 9},
          {0, 9},
@@ -96,11 +123,17 @@ TEST(LevelProgress, PassesFollowRulesAAndB) {
          {0, 9},
          {{0, 9}, {0, 10}, 10, true},
          true,
+         {15}},
+        {"a single chapter of 10 levels has no 11th to send to",
+         {{0, 9}, {0, 9}, 9},
+         {0, 9},
+         {{0, 9}, {0, 9}, 9, true},
+         true,
          {10}},
         {"a single chapter once done: its levels after the 10th lie ahead of the current one",
          {{0, 9}, {0, 12}, 12, true},
          {0, 12},
-         {{0, 9}, {0, 12}, 12, true},
+         {{0, 9}, {0, 13}, 13, true},
          false,
          {15}},
     };
@@ -137,7 +170,26 @@ TEST(LevelProgress, PassingEveryLevelInOrderReachesTheFirstChaptersEleventhLevel
         EXPECT_FALSE(e.achieved);
         EXPECT_FALSE(e.checkpoint);
     }
-    EXPECT_EQ(d, Make({{1, 14}, {1, 0}, 19, true}));
+    EXPECT_EQ(d, Make({{1, 14}, {1, 0}, 20, true}));
+}
+
+// The game's own chapters: first-chapter levels replayed from the second chapter, then the second
+// chapter played to its end, which sends the player on to the first chapter's 11th level; its
+// 12th, the last, passed marks the whole first chapter passed.
+TEST(LevelProgress, ReplaysOnTheWayStillLeadFromTheLastChapterToTheFirstChaptersEleventhLevel) {
+    const std::vector<int32_t> levelAmount{12, 10};
+    GameData d = Make({{1, 0}, {0, 7}, 9});
+    auto playSelected = [&] {
+        return LevelProgress::Pass(d, {d.SelectedChapterIndex, d.SelectedLevelIndex}, levelAmount, 1);
+    };
+    for (int replay = 7; replay < 10; ++replay) playSelected();
+    EXPECT_EQ(d, Make({{1, 0}, {1, 0}, 9}));
+    for (int level = 0; level < 10; ++level) EXPECT_TRUE(playSelected().achieved) << level;
+    EXPECT_EQ(d, Make({{1, 9}, {0, 10}, 10, true}));
+    playSelected();
+    EXPECT_EQ(d, Make({{1, 9}, {0, 11}, 11, true}));
+    playSelected();
+    EXPECT_EQ(d, Make({{1, 9}, {1, 0}, 12, true}));
 }
 
 TEST(LevelProgress, LossesCountUpAndAPassResetsThem) {

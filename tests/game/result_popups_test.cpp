@@ -132,26 +132,26 @@ TEST_F(ResultPopupsTest, RestartAfterAWinStepsBackAndPlaysTheWonLevelAgain) {
     EXPECT_EQ(saved["CurrentLevelIndex"], 5);  // the progress stays
 }
 
-TEST(StepSelectionBack, SelectsTheLevelBeforeTheSelectedOne) {
-    struct Case {
-        int chapter, level;          // selected, after the win
-        int wantChapter, wantLevel;  // selected for the replay
-    } cases[] = {
-        {1, 5, 1, 4},  {0, 10, 0, 9},  // after the last chapter, back from the first chapter's eleventh level
-        {1, 0, 0, 19},  // the chapter before by its configured count, not the ten of its first run
-        {2, 0, 1, 14}, {0, 0, 0, 0},  // nothing before the first level: the selection stays
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.chapter) + ", " + std::to_string(c.level));
-        engine::LogCapture log;
-        GameData data;
-        data.SelectedChapterIndex = c.chapter;
-        data.SelectedLevelIndex = c.level;
-        game::PopupWin::StepSelectionBack(data, {20, 15, 8});
-        EXPECT_EQ(data.SelectedChapterIndex, c.wantChapter);
-        EXPECT_EQ(data.SelectedLevelIndex, c.wantLevel);
-        EXPECT_EQ(log.Count(LogLevel::Error), c.chapter == 0 && c.level == 0 ? 1 : 0);
-    }
+// The first chapter's 10th level won as the furthest: the win selects the second chapter's first
+// level, and restart plays the 10th again, not the level before the selection.
+TEST_F(ResultPopupsTest, RestartPlaysTheWonLevelWhateverTheWinSelected) {
+    Play(R"({"CurrentLevelIndex":9,"SelectedLevelIndex":9,"CurrentChapter1LevelIndex":9})");
+    Manager().Win();
+    EXPECT_EQ((std::pair{Record().SelectedChapterIndex, Record().SelectedLevelIndex}), (std::pair{1, 0}));
+    Tap("Popups/PopupWin/Card/Restart");
+    ASSERT_TRUE(Plays(10));
+    nlohmann::json saved = OnDevice();
+    EXPECT_EQ(saved["SelectedChapterIndex"], 0);
+    EXPECT_EQ(saved["SelectedLevelIndex"], 9);
+    EXPECT_EQ(saved["CurrentChapterIndex"], 1);
+}
+
+TEST_F(ResultPopupsTest, RestartWithoutAnEndedLevelKeepsTheSelection) {
+    Play(R"({"CurrentLevelIndex":4,"SelectedLevelIndex":4,"CurrentChapter1LevelIndex":4})");
+    Record().SelectedLevelIndex = 6;
+    game::PopupWin::SelectPlayedLevel();
+    EXPECT_EQ(Record().SelectedLevelIndex, 6);
+    EXPECT_TRUE(Log().Contains(LogLevel::Error, "The win popup's replay has no ended level to play again; the selection stays"));
 }
 
 TEST_F(ResultPopupsTest, RestartAfterALossPlaysTheLevelAgainWithTheFailKept) {

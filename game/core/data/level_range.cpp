@@ -2,21 +2,25 @@
 
 #include <algorithm>
 
+#include "engine/core/guard.h"
+
 namespace game {
 
-namespace {
-
-// The last level index of `chapter` that the record may point at. A chapter that declares no levels
-// still offers index 0, so that a position brought into range is always found in range again.
-int32_t LastLevel(const std::vector<int32_t>& levelAmount, size_t chapter, bool isDoneChapter2) {
-    int32_t count = levelAmount[chapter];
+int32_t LastPlayableLevel(const std::vector<int32_t>& levelAmount, int32_t chapter, bool isDoneChapter2) {
+    int32_t count = engine::At(levelAmount, chapter);
     if (chapter == 0 && !isDoneChapter2) count = std::min(count, kFirstChapterLevels);
     return std::max(count, 1) - 1;
 }
 
+int32_t FurthestChapter1Level(const std::vector<int32_t>& levelAmount, bool isDoneChapter2) {
+    return LastPlayableLevel(levelAmount, 0, isDoneChapter2) + (isDoneChapter2 ? 1 : 0);
+}
+
+namespace {
+
 bool InRange(const std::vector<int32_t>& levelAmount, int32_t chapter, int32_t level, bool isDoneChapter2) {
     return chapter >= 0 && static_cast<size_t>(chapter) < levelAmount.size() && level >= 0 &&
-           level <= LastLevel(levelAmount, static_cast<size_t>(chapter), isDoneChapter2);
+           level <= LastPlayableLevel(levelAmount, chapter, isDoneChapter2);
 }
 
 std::string Position(int32_t chapter, int32_t level) {
@@ -33,8 +37,7 @@ std::vector<std::string> BringIntoConfiguredLevels(GameData& d, const std::vecto
     if (!InRange(levelAmount, d.CurrentChapterIndex, d.CurrentLevelIndex, d.IsDoneChapter2)) {
         auto lastChapter = static_cast<int64_t>(levelAmount.size()) - 1;
         auto chapter = static_cast<int32_t>(std::clamp<int64_t>(d.CurrentChapterIndex, 0, lastChapter));
-        int32_t level = std::clamp(d.CurrentLevelIndex, 0,
-                                   LastLevel(levelAmount, static_cast<size_t>(chapter), d.IsDoneChapter2));
+        int32_t level = std::clamp(d.CurrentLevelIndex, 0, LastPlayableLevel(levelAmount, chapter, d.IsDoneChapter2));
         changes.push_back(prefix + "current level (" + Position(d.CurrentChapterIndex, d.CurrentLevelIndex) + ")" +
                           outside + "it becomes " + Position(chapter, level));
         d.CurrentChapterIndex = chapter;
@@ -51,6 +54,15 @@ std::vector<std::string> BringIntoConfiguredLevels(GameData& d, const std::vecto
         changes.push_back(prefix + "CurrentChapter1LevelIndex " + std::to_string(d.CurrentChapter1LevelIndex) +
                           " is below 0; it becomes 0");
         d.CurrentChapter1LevelIndex = 0;
+    }
+    // Further would show first-chapter levels as passed that cannot have been played yet, and keep
+    // the end of the last chapter from sending the player on to the first chapter's later levels.
+    if (int32_t furthest = FurthestChapter1Level(levelAmount, d.IsDoneChapter2);
+        d.CurrentChapter1LevelIndex > furthest) {
+        changes.push_back(prefix + "CurrentChapter1LevelIndex " + std::to_string(d.CurrentChapter1LevelIndex) +
+                          " lies past the first chapter's levels that can be played; it becomes " +
+                          std::to_string(furthest));
+        d.CurrentChapter1LevelIndex = furthest;
     }
     return changes;
 }

@@ -1,12 +1,10 @@
 #include "game/ui/popups/popup_win.h"
 
-#include <string>
-
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "game/core/ads/max_manager.h"
 #include "game/core/audio/audio_manager.h"
-#include "game/core/config_manager.h"
+#include "game/gameplay/level_manager.h"
 #include "game/ui/popups/popup_ads.h"
 
 namespace game {
@@ -27,28 +25,21 @@ void PopupWin::OnClickNext() {
 
 void PopupWin::OnClickRestart() {
     MaxManager::Instance()->ShowInterstitial("popup_win_restart", [] {
-        if (GameData* data = GameData::Instance())
-            StepSelectionBack(*data, ConfigManager::Instance()->LevelAmountClone());
+        SelectPlayedLevel();
         HideMRecAndReloadGame();
     });
 }
 
-void PopupWin::StepSelectionBack(GameData& data, const std::vector<int32_t>& levelAmount) {
-    int32_t s = data.SelectedLevelIndex;
-    if (s > 0) {
-        data.SelectedLevelIndex = s - 1;
+void PopupWin::SelectPlayedLevel() {
+    GameData* data = GameData::Instance();
+    if (!data) return;
+    const LevelManager& level = *LevelManager::Instance();
+    if (!level.HasEnded()) {
+        engine::log::Error("The win popup's replay has no ended level to play again; the selection stays");
         return;
     }
-    int32_t chapter = data.SelectedChapterIndex - 1;
-    if (chapter < 0 || static_cast<size_t>(chapter) >= levelAmount.size() ||
-        levelAmount[static_cast<size_t>(chapter)] < 1) {
-        engine::log::Error("There is no level before chapter " +
-                           std::to_string(data.SelectedChapterIndex + 1) + ", level " +
-                           std::to_string(s + 1) + " to play again");
-        return;
-    }
-    data.SelectedChapterIndex = chapter;
-    data.SelectedLevelIndex = levelAmount[static_cast<size_t>(chapter)] - 1;
+    data->SelectedChapterIndex = level.Played().chapter;
+    data->SelectedLevelIndex = level.Played().level;
 }
 
 static engine::TypeRegistration<PopupWin> registration("PopupWin", [](auto& t) {
