@@ -1,6 +1,7 @@
 // End to end: the back key and what lies over the ads, as a player meets them through `trinkit`,
 // headless, with input scripts. The back key does nothing while a scene loads (the chapter list's
-// own back would bring its ads back over the level being loaded).
+// own back would bring its ads back over the level being loaded) nor before the level's panel
+// knows whether its home button shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,14 @@ quit
 )",
                          kPlayer);
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << "the lamp won the level: " << r.output;
+}
+
+// The very first level has no home button, from its first frame on: back there asks nothing, and
+// the lamp wins the level.
+TEST_F(PopupsAndAds, BackOnTheFirstFrameOfTheVeryFirstLevelAsksNothing) {
+    e2e::Result r = Play("Game", "back\nwait 1\ntap-object Level_1/lamp\nwait 3\nquit\n");
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    EXPECT_EQ(Record()["CurrentLevelIndex"], 1) << Record();
 }
 
 }  // namespace
