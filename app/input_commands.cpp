@@ -1,6 +1,6 @@
 // Script commands of the pointer and the screen: press, move, release, tap, drag and scroll at
 // screen pixels (origin bottom-left), the same aimed at named objects through the main camera,
-// and the headless screen size.
+// the back key (a phone's back button), and the headless screen size.
 #include "app/script.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
@@ -81,6 +81,8 @@ void AddInputCommands(ScriptCommands& c) {
                e.scroll = static_cast<float>(Number(a, 0));
                engine::input::Push(e);
            }});
+    c.Add({"back", "back", [](const Args& a) { return ExpectCount(a, 0, "back"); },
+           [](const Args&, ScriptContext&) { engine::input::Push({K::Back}); }});
     c.Add({"tap-object", "tap-object PATH",
            [](const Args& a) { return ExpectCount(a, 1, "tap-object PATH"); },
            [](const Args& a, ScriptContext& ctx) {

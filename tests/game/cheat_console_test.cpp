@@ -5,18 +5,22 @@
 // it. The screen is 1080 x 1920, so canvas units are screen pixels from the screen's centre.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing_input.h"
+#include "engine/render/font.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/object_screen_point.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 #include "game/cheat_console/cheat_button.h"
 #include "game/cheat_console/cheat_console.h"
 #include "game/cheat_console/cheat_input_field.h"
@@ -221,6 +225,58 @@ TEST_F(CheatConsoleTest, TheKeypadTypesIntoTheSelectedBox) {
     EXPECT_EQ(chapter.Text(), "");
     EXPECT_EQ(chapter.textTmp->Text(), "");
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+}
+
+// Where a part of a box's row lies across the screen: [left, right] in pixels.
+struct Span {
+    float left, right;
+};
+Span SpanOf(const engine::UIRect& rect) {
+    engine::Vec3 c[4];
+    rect.WorldCorners(c);
+    return {c[0].x, c[2].x};
+}
+
+// As many characters as a box keeps fit inside it, and nothing of its row spills over the rest:
+// each caption's word lies inside its own rectangle, and the captions, the boxes with their
+// selection marks, and the action button lie side by side.
+TEST_F(CheatConsoleTest, SixCharactersFitInEveryBoxBesideItsCaptionsAndButton) {
+    ASSERT_TRUE(TapOn("Button"));
+    engine::Fonts fonts;
+    const std::string panel = std::string(kConsole) + "/Panel/Card/";
+    struct Row {
+        const char* section;
+        std::vector<std::string> parts;  // left to right; the boxes are the parts with a CheatInputField
+    } rows[] = {{"Jump", {"CaptionChapter", "Chapter", "CaptionLevel", "Level", "Go"}},
+                {"Ad", {"CaptionX", "X", "CaptionY", "Y", "Show"}}};
+    // The widest text a box takes from the keypad (its digits are all as wide).
+    const std::string widest = "-88888";
+    auto width = [&](const engine::UIText& t) {
+        const engine::FontFace* face = fonts.Face({}, static_cast<int>(t.fontSize), t.fontStyle);
+        return face ? face->Width(t.Text()) : 0.0f;
+    };
+    for (const Row& row : rows) {
+        std::vector<Span> spans;
+        for (const std::string& part : row.parts) {
+            engine::SceneObject* o = h->Find(panel + row.section + "/" + part);
+            ASSERT_TRUE(o) << part;
+            Span span = SpanOf(*o->GetComponent<engine::UIRect>());
+            if (auto* box = o->GetComponent<CheatInputField>()) {
+                box->SetText(widest);
+                EXPECT_EQ(box->Text(), widest);
+                const engine::UIText& text = *box->textTmp;
+                Span inside = SpanOf(*text.GetComponent<engine::UIRect>());
+                EXPECT_LE(width(text), inside.right - inside.left) << part << " shows '" << widest << "' whole";
+                Span mark = SpanOf(*box->selectedGo->GetComponent<engine::UIRect>());
+                span = {std::min(span.left, mark.left), std::max(span.right, mark.right)};
+            } else if (auto* caption = o->GetComponent<engine::UIText>()) {
+                EXPECT_LE(width(*caption), span.right - span.left) << part << "'s word lies inside its rectangle";
+            }
+            spans.push_back(span);
+        }
+        for (size_t i = 1; i < spans.size(); ++i)
+            EXPECT_LE(spans[i - 1].right, spans[i].left) << row.parts[i - 1] << " reaches over " << row.parts[i];
+    }
 }
 
 // ---- the jump ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 namespace game {
 
 void PanelGame::Init() {
+    initialized = true;
     if (buttonHome)
         buttonHome->Init();
     else
@@ -18,6 +19,9 @@ void PanelGame::Init() {
 }
 
 void PanelGame::OnBack() {
+    // Before Init the home button has not yet been told whether it shows (it shows on every level
+    // but the very first), so it does not count as shown.
+    if (!initialized) return;
     if (ButtonHome* home = buttonHome.Get(); home && home->Owner().ActiveInHierarchy()) home->OnClick();
 }
 

@@ -15,8 +15,12 @@ class PanelGame : public PanelBase {
     engine::Ref<ButtonHint> buttonHint;
 
     void Init();
-    // Back in a level does what the home button does, where the button shows.
+    // Back in a level does what the home button does, where the button shows; nothing before
+    // Init, which decides that.
     void OnBack() override;
+
+  private:
+    bool initialized = false;
 };
 
 }  // namespace game

@@ -74,12 +74,14 @@ PopupBase* UIManager::TopPopup() const {
 }
 
 void UIManager::Back() {
+    // A scene switch on its way: the screen is going, and the transition covers it. A popup of
+    // it takes the key no more than the panel does: the chapter list's back would show its ads
+    // again over the next scene.
+    if (LoadSceneManager::HasInstance() && LoadSceneManager::Instance()->IsLoading()) return;
     if (popupOpenCount > 0) {
         if (PopupBase* top = TopPopup()) top->OnBack();
         return;
     }
-    // A scene switch on its way: the screen is going, and the transition covers it.
-    if (LoadSceneManager::HasInstance() && LoadSceneManager::Instance()->IsLoading()) return;
     if (panel && panel->Owner().ActiveInHierarchy()) panel->OnBack();
 }
 

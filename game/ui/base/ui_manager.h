@@ -51,8 +51,8 @@ class UIManager : public SingletonComponent<UIManager> {
     void DisableBlocker();
 
     // The back key (a phone's back button, Escape on a desktop), when nothing over the screen
-    // took it first: the top open popup takes it (PopupBase::OnBack); with none open the panel
-    // does (PanelBase::OnBack), unless a scene is loading. A popup held open
+    // took it first and no scene is loading: the top open popup takes it (PopupBase::OnBack);
+    // with none open the panel does (PanelBase::OnBack). A popup held open
     // by something else than a popup of this screen (the cheat panel) handles its own.
     void Back();
     // The top open popup: the last open one among the popup parent's children, drawn above the

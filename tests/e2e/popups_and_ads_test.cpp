@@ -1,0 +1,71 @@
+// End to end: the back key and what lies over the ads, as a player meets them through `trinkit`,
+// headless, with input scripts. The back key does nothing while a scene loads (the chapter list's
+// own back would bring its ads back over the level being loaded) nor before the level's panel
+// knows whether its home button shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "e2e/trinkit_runner.h"
+#include "engine/testing/testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::Quote;
+
+class PopupsAndAds : public ::testing::Test {
+  protected:
+    // A development run starting in `scene` on `record` (when given), playing `script`.
+    e2e::Result Play(const std::string& scene, const std::string& script, const std::string& record = "") {
+        if (!record.empty()) {
+            EXPECT_EQ(e2e::RunTrinkit("prefs set GameData '" + record + "'" + dd).code, 0);
+        }
+        fs::path file = dir.Write("script.txt", script);
+        e2e::Result r = e2e::RunTrinkit("--headless --dev --scene " + scene + " --script " + Quote(file) + dd);
+        EXPECT_EQ(r.code, 0) << r.output;
+        return r;
+    }
+    nlohmann::json Record() {
+        e2e::Result r = e2e::RunTrinkit("prefs get GameData" + dd);
+        return nlohmann::json::parse(r.output, nullptr, false);
+    }
+    engine::testing::TempDir dir;
+    fs::path data = dir.Path() / "data";
+    std::string dd = " --data-dir " + Quote(data);
+};
+
+const char* kPlayer = R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3,"CurrentChapter1LevelIndex":3})";
+
+// Back a few frames after a level was chosen, while the overlay closes over the chapter list: the
+// list stays as it is, so its ads stay hidden, and the first level's lamp takes the tap that wins.
+TEST_F(PopupsAndAds, BackWhileTheChosenLevelLoadsLeavesTheChapterListAndItsAdsAlone) {
+    e2e::Result r = Play("Home", R"(wait 2
+tap-object HomeCanvas/PanelHome/ButtonChapters
+wait 1
+tap-object HomeCanvas/Popups/PopupChapters/Panel/Viewport/Pages/Chapter1/Level1
+frames 3
+back
+wait 3
+tap-object Level_1/lamp
+wait 3
+tap-object GameCanvas/Popups/PopupWin/Card/Next
+wait 1
+quit
+)",
+                         kPlayer);
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << "the lamp won the level: " << r.output;
+}
+
+// The very first level has no home button, from its first frame on: back there asks nothing, and
+// the lamp wins the level.
+TEST_F(PopupsAndAds, BackOnTheFirstFrameOfTheVeryFirstLevelAsksNothing) {
+    e2e::Result r = Play("Game", "back\nwait 1\ntap-object Level_1/lamp\nwait 3\nquit\n");
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    EXPECT_EQ(Record()["CurrentLevelIndex"], 1) << Record();
+}
+
+}  // namespace
