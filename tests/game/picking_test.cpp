@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/physics/physics2d.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
 #include "game/gameplay/interactable/draggable.h"
@@ -216,6 +218,49 @@ TEST_F(PickingTest, WhileAPopupIsOpenThePointerIsNotSeen) {
     et::PressWorld(h, At("door"));
     et::ReleaseWorld(h, At("door"));
     EXPECT_EQ(Marks(), (Strings{"key begin", "key reached", "door received"}));
+}
+
+// The names of the world's pictures in the order they are drawn, the last on top.
+Strings DrawnInOrder() {
+    Strings names;
+    for (const auto& item : engine::Renderer::Current()->WorldDrawOrder())
+        if (!item.isText) names.push_back(item.component->Name());
+    return names;
+}
+
+TEST_F(PickingTest, ADraggedItemIsDrawnAboveTheWholeLevelAndGoesBackToItsOwnOrderAfter) {
+    // The crab (with its claw drawn above it) under seaweed and a post; a text board over all.
+    std::string crab = Item("crab", -2, 0, 2, DraggableOf(4, "crab"));
+    crab.insert(crab.size() - 1, R"(, "children": [ { "name": "claw", "components": [
+        { "type": "SpriteRenderer", "sprite": "sprites/square.svg", "sortingOrder": 3 } ] } ])");
+    std::string gull = Item("gull", 2, 0, 4, ReceiverOf(4, "gull"));
+    // Accepted, the crab goes under the gull: its callback list sets its own order.
+    gull.replace(gull.find(R"("onReceived": [)"), 15, R"("onReceived": [ { "target": "crab", "call": "SpriteRenderer.SetSortingOrder", "args": [1] }, )");
+    Level({crab, gull, Item("seaweed", 0, 0, 6, ""), Item("post", 0, 2, 3, ""),
+           R"({ "name": "board", "components": [ { "type": "WorldText", "text": "Beach", "sortingOrder": 9 } ] })"});
+    auto order = [&](const std::string& path) { return Get<SpriteRenderer>(*root, path).SortingOrder(); };
+
+    et::PressWorld(h, At("crab"));
+    et::MoveWorld(h, At("seaweed"));
+    EXPECT_EQ(DrawnInOrder(), (Strings{"post", "gull", "seaweed", "crab", "claw"}));
+    EXPECT_GT(order("crab"), 9);  // above the text too
+    EXPECT_EQ(order("crab/claw"), order("crab") + 1);
+    et::ReleaseWorld(h, {0, -4, 0});  // sent back: its own orders again
+    EXPECT_EQ(order("crab"), 2);
+    EXPECT_EQ(order("crab/claw"), 3);
+
+    DragAndDrop(At("crab"), At("gull"));  // accepted: back before the callback lists run
+    EXPECT_EQ(order("crab"), 1);
+    EXPECT_EQ(order("crab/claw"), 3);
+    EXPECT_EQ(Marks(), (Strings{"crab begin", "crab back", "crab begin", "crab reached", "gull received"}));
+}
+
+TEST_F(PickingTest, ADragStoppedByTheLevelsEndLeavesTheItemInItsOwnOrder) {
+    Level({Item("key", -2, 0, 1, DraggableOf(1, "key")), Item("door", 2, 0, 5, "")});
+    et::PressWorld(h, At("key"));
+    EXPECT_GT(Get<SpriteRenderer>(*root, "key").SortingOrder(), 5);
+    Get<game::LevelManager>(*root, "levelManager").Win();
+    EXPECT_EQ(Get<SpriteRenderer>(*root, "key").SortingOrder(), 1);
 }
 
 }  // namespace

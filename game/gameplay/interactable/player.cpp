@@ -38,6 +38,10 @@ void Player::OnUpdate() {
     }
 }
 
+void Player::OnDisable() {
+    if (Draggable* d = dragTarget.Get()) d->LowerBack();
+}
+
 ISorting* Player::TopAt(engine::Vec3 screenPoint) {
     return GetTop(Raycast(screenPoint));
 }

@@ -29,6 +29,8 @@ class Player : public engine::Component {
     ISorting* TopAt(engine::Vec3 screenPoint);
 
     void OnUpdate() override;
+    // A drag stops where it is; the item goes back to its own sorting orders.
+    void OnDisable() override;
 
   private:
     // True when it tapped a clickable or started a drag.
