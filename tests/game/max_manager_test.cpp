@@ -238,6 +238,28 @@ TEST_F(MaxManagerTest, FailedLoadsRetryAfterGrowingDelaysAndAFillStartsAgainAtTw
     EXPECT_NEAR(Now() - failed, 2, 1.0 / 30);
 }
 
+// While ads do not fill, every show request loads once more, and each of those failures would
+// start a back-off row of its own: one row per format keeps the loads to the schedule plus the
+// requests' own.
+TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
+    StartQuick(R"({ "mediation": { "interstitial": { "loadLatency": 0.25, "fill": ["no-fill"] },
+                                   "rewarded": { "loadLatency": 0.25, "fill": ["no-fill"] } } })");
+    double start = Now();
+    for (int request = 0; request < 10; ++request) {
+        StepSeconds(5);
+        Max().ShowInterstitial("popup_win_next", nullptr);
+        Max().ShowRewardedAd("button_hint", nullptr, nullptr);
+    }
+    StepSeconds(640 - (Now() - start));
+    // The start's load, then the row after its failure (2, 4, 8, 16, 32, then every 64 s: 14
+    // retries in 640 s), and a load for each request made while no load was running.
+    for (es::AdFormat format : {es::AdFormat::Interstitial, es::AdFormat::Rewarded}) {
+        SCOPED_TRACE(es::AdFormatWords(format));
+        EXPECT_GE(Loads(format), 1 + 14);
+        EXPECT_LE(Loads(format), 1 + 14 + 10);
+    }
+}
+
 TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
     StartQuick(R"({ "mediation": { "rewarded": { "loadLatency": 100 } } })");
     int success = 0, fail = 0;
