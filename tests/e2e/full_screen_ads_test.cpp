@@ -72,4 +72,20 @@ TEST_F(FullScreenAds, TapsAsAnAdClosesByItselfDoNotReachTheButtonBelow) {
     EXPECT_EQ(Record()["HintAmount"], 0);  // the hint from the refill, spent
 }
 
+// Sent to the background and back after its reward, with the rewarded ad still up, the game
+// shows no app-open ad over it; after the ad has closed, the next return shows one.
+TEST_F(FullScreenAds, NoAppOpenAdIsTriedOverARewardedAdAfterItsReward) {
+    e2e::Result r = Play(
+        "wait 2\ntap-object GameCanvas/Panel/ButtonHint\nwait 1.5\npause\nwait 0.2\nresume\nwait 2\n"
+        "pause\nwait 0.2\nresume\nwait 0.5\nquit\n");
+    size_t first = r.output.find("App state changed to: Foreground");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    size_t second = r.output.find("App state changed to: Foreground", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.output;
+    size_t shown = r.output.find("Show app open ad");
+    ASSERT_NE(shown, std::string::npos) << r.output;
+    EXPECT_GT(shown, second) << r.output;
+    EXPECT_EQ(Record()["HintAmount"], 1);
+}
+
 }  // namespace

@@ -300,8 +300,10 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     EXPECT_TRUE(BlockerUp());
     ASSERT_TRUE(StepUntil([&] { return success == 1; }, 2));
     EXPECT_FALSE(BlockerUp());
-    EXPECT_FALSE(Max().isShowingRewardedAd);
+    EXPECT_TRUE(Max().IsShowingAds());  // up until it is hidden
     CloseFullScreen();
+    Step();
+    EXPECT_FALSE(Max().IsShowingAds());
     ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
     int loads = Loads(es::AdFormat::Rewarded);
     Max().ShowRewardedAd(

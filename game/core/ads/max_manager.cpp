@@ -359,7 +359,8 @@ void MaxManager::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) {
 
 void MaxManager::OnRewardedAdReceivedRewardEvent(const std::string&, const es::Reward&, const AdInfo&) {
     AppsflyerEventRegister::af_rewarded_ad_completed();
-    isShowingRewardedAd = false;
+    // The ad stays on screen after its reward: it is still showing (for the app-open ads) until
+    // it is hidden.
     SetBlocker(false);
     rewardedAdReceivedReward.Raise();
 }
