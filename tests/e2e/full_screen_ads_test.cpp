@@ -88,4 +88,17 @@ TEST_F(FullScreenAds, NoAppOpenAdIsTriedOverARewardedAdAfterItsReward) {
     EXPECT_EQ(Record()["HintAmount"], 1);
 }
 
+// A network that raises the reward twice for one ad, or only once the ad has closed: the hint
+// is refilled and the completion sent once.
+TEST_F(FullScreenAds, ARewardRaisedTwiceOrAfterTheAdClosedCountsOnce) {
+    for (const char* grant : {"twice", "late"}) {
+        SCOPED_TRACE(grant);
+        Play("wait 2\ntap-object GameCanvas/Panel/ButtonHint\nwait 4\nquit\n",
+             std::string(R"({ "mediation": { "rewarded": { "rewardGranted": [")") + grant + R"("] } } })");
+        EXPECT_EQ(Record()["HintAmount"], 1);
+        EXPECT_EQ(Attribution(), (std::vector<std::string>{"af_rewarded_ad_eligible", "af_rewarded_displayed",
+                                                           "af_rewarded_ad_completed"}));
+    }
+}
+
 }  // namespace

@@ -334,6 +334,25 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
         }));
 }
 
+// A reward raised twice for one ad pays once; a reward that comes after the ad was hidden still
+// pays, once. The next ad pays again.
+TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
+    StartQuick(R"({ "mediation": { "rewarded": { "rewardGranted": ["twice", "late", "twice"] } } })");
+    ASSERT_TRUE(StepUntil([this] { return RewardedReady() && Firebase().IsReady(); }));
+    int success = 0;
+    for (int show = 1; show <= 3; ++show) {
+        SCOPED_TRACE(show);
+        ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+        Max().ShowRewardedAd("button_hint", [&] { ++success; }, nullptr);
+        CloseFullScreen();
+        StepSeconds(0.5);
+        EXPECT_EQ(success, show);
+        EXPECT_EQ(Count("analytics", "ads_reward_complete"), show);
+        EXPECT_EQ(Count("attribution", "af_rewarded_ad_completed"), show);
+    }
+    EXPECT_EQ(Log().Count(LogLevel::Warning, "The rewarded ad granted its reward again; it counts once"), 2);
+}
+
 // A second request before the first ad has finished takes over its actions: only the latest
 // caller hears of the reward.
 TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {

@@ -332,6 +332,7 @@ void MaxManager::OnRewardedAdLoadFailedEvent(const std::string&, const ErrorInfo
 }
 
 void MaxManager::OnRewardedAdDisplayedEvent(const std::string&, const AdInfo&) {
+    rewardedThisShow = false;
     AppsflyerEventRegister::af_rewarded_ad_displayed();
     rewardedAdDisplayed.Raise();
 }
@@ -358,6 +359,12 @@ void MaxManager::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) {
 }
 
 void MaxManager::OnRewardedAdReceivedRewardEvent(const std::string&, const es::Reward&, const AdInfo&) {
+    // A network that raises the reward again for the same ad pays once: the success action and
+    // the completion events run once per show.
+    if (std::exchange(rewardedThisShow, true)) {
+        engine::log::Warning("The rewarded ad granted its reward again; it counts once");
+        return;
+    }
     AppsflyerEventRegister::af_rewarded_ad_completed();
     // The ad stays on screen after its reward: it is still showing (for the app-open ads) until
     // it is hidden.

@@ -54,6 +54,8 @@ class MaxManager : public SingletonComponent<MaxManager> {
     // A retry of the format is scheduled and has not loaded yet.
     bool interstitialRetryPending = false;
     bool rewardedRetryPending = false;
+    // The rewarded ad on screen (or the last one) has granted its reward.
+    bool rewardedThisShow = false;
 
     // The actions of the latest interstitial request.
     std::function<void()> OnInterstitialAdDisplayed;
