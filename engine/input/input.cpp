@@ -40,6 +40,13 @@ PointerCapture* InputSystem::CaptureAt(Vec2 at) const {
     return nullptr;
 }
 
+bool InputSystem::HoldsPressesBack() {
+    double now = runtime_.GetClock().UnscaledNow();
+    if (std::any_of(captures_.begin(), captures_.end(), [](const PointerCapture* c) { return c->CoversScreen(); }))
+        coveredAt_ = now;
+    return now - coveredAt_ < kAfterCoverSeconds;
+}
+
 bool InputSystem::Capture(const InputEvent& e) {
     using K = InputEvent::Kind;
     auto finger = std::find_if(capturedFingers_.begin(), capturedFingers_.end(),
@@ -49,16 +56,18 @@ bool InputSystem::Capture(const InputEvent& e) {
                               [](const CapturedFinger& f) { return f.capture != nullptr; });
     switch (e.kind) {
         case K::PointerDown: {
-            if (held_ || mouseCapture_) return false;
+            if (held_ || mouseCapture_ || mouseHeldBack_) return false;
             PointerCapture* c = CaptureAt(e.position);
-            if (!c) return false;
+            if (!c) return mouseHeldBack_ = HoldsPressesBack();
             mouseCapture_ = c;
             Guard("captured press", [&] { c->CapturedPress(e.position); });
             return true;
         }
         case K::PointerMove:
-            return mouseCapture_ != nullptr;  // the game's pointer stays where the press left it
+            // The game's pointer stays where the press left it.
+            return mouseCapture_ != nullptr || mouseHeldBack_;
         case K::PointerUp: {
+            if (std::exchange(mouseHeldBack_, false)) return true;
             if (!mouseCapture_) return false;
             PointerCapture* c = std::exchange(mouseCapture_, nullptr);
             Guard("captured release", [&] { c->CapturedRelease(e.position, false); });
@@ -67,7 +76,11 @@ bool InputSystem::Capture(const InputEvent& e) {
         case K::TouchDown: {
             if (finger != capturedFingers_.end() || FindTouch(e.finger)) return false;
             PointerCapture* c = CaptureAt(e.position);
-            if (!c) return false;
+            if (!c) {
+                if (!HoldsPressesBack()) return false;
+                capturedFingers_.push_back({e.finger, nullptr});  // held back up to its release
+                return true;
+            }
             capturedFingers_.push_back({e.finger, taking ? nullptr : c});
             if (!taking) Guard("captured press", [&] { c->CapturedPress(e.position); });
             return true;
@@ -160,6 +173,7 @@ void InputSystem::BeforeUpdate() {
         t.delta = {};
     }
     runtime_.CollectSystems(captures_);
+    HoldsPressesBack();  // notes a cover that went during the last frame's work
     size_t used = 0;
     while (used < queue_.size())
         if (Apply(queue_[used++])) break;

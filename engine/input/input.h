@@ -10,6 +10,11 @@
 // primary pointer, as a finger on a phone does. A press that a system over the game takes
 // (engine/input/pointer_capture.h) goes to that system instead, until its release.
 //
+// While something of a system covers the whole screen (a full-screen ad, a dialog), and for a
+// quarter of a second after it went, a press that no capture takes reaches nothing, up to its
+// release: an ad that closes by itself, or whose close button the player taps once too often,
+// does not hand the next tap to the button below it.
+//
 // The back key (a phone's back button; Escape on a desktop) is a press of its own: it is seen in
 // one frame, where the first one that takes it (TakeBack) handles it. While something of a system
 // covers the screen (a full-screen ad) it goes to nobody.
@@ -76,6 +81,10 @@ class InputSystem final : public EngineSystem {
     // True once for a back press: for the one that handles it.
     bool TakeBack() { return std::exchange(back_, false); }
 
+    // How long after the screen was last covered presses are still held back, in seconds of
+    // unscaled frame time.
+    static constexpr double kAfterCoverSeconds = 0.25;
+
   private:
     // Applies one event; true when it pressed or released something.
     bool Apply(const InputEvent& e);
@@ -83,6 +92,9 @@ class InputSystem final : public EngineSystem {
     // takes; true when it did.
     bool Capture(const InputEvent& e);
     PointerCapture* CaptureAt(Vec2 at) const;
+    // Notes whether a capture covers the screen now; true when one does or did within
+    // kAfterCoverSeconds, so that a press beginning now is held back.
+    bool HoldsPressesBack();
     Touch* FindTouch(int64_t finger);
     void PrimaryDown(Vec2 at);
     void PrimaryUp(Vec2 at);
@@ -97,6 +109,8 @@ class InputSystem final : public EngineSystem {
     Runtime& runtime_;
     std::vector<PointerCapture*> captures_;  // this frame's, in system order
     PointerCapture* mouseCapture_ = nullptr;  // took the mouse button that is down
+    bool mouseHeldBack_ = false;              // the mouse button went down while held back
+    double coveredAt_ = -1e300;               // unscaled time the screen was last seen covered
     std::vector<CapturedFinger> capturedFingers_;
     std::vector<InputEvent> queue_;
     std::vector<Touch> touches_;

@@ -237,8 +237,15 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
         ctx_.scheduler.Soon([&events, adUnit, info] { events.clicked.Raise(adUnit, info); });
     };
     presenter.closed = [this, &events, adUnit, info] {
-        if (auto found = fullScreen_.find(adUnit); found != fullScreen_.end()) found->second.presentation = 0;
-        ctx_.scheduler.Soon([&events, adUnit, info] { events.hidden.Raise(adUnit, info); });
+        bool rewardNow = false;
+        if (auto found = fullScreen_.find(adUnit); found != fullScreen_.end()) {
+            found->second.presentation = 0;
+            rewardNow = std::exchange(found->second.rewardAfterHidden, false);
+        }
+        ctx_.scheduler.Soon([this, &events, adUnit, info, rewardNow] {
+            events.hidden.Raise(adUnit, info);
+            if (rewardNow) RaiseReward(adUnit, info);
+        });
     };
     FullScreenAdKind kind = format == AdFormat::Rewarded ? FullScreenAdKind::Rewarded : FullScreenAdKind::Interstitial;
     std::string reward;
@@ -258,8 +265,16 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
 
 void MediationService::GrantReward(const std::string& adUnit, uint64_t presentation, AdInfo info) {
     if (!ctx_.screen.IsShowing(presentation)) return;  // closed before the countdown ended
+    switch (rewardedDraws_.NextGrant(ctx_.settings.mediation.rewarded.rewardGranted)) {
+        case Grant::Withheld: return;
+        case Grant::Late: fullScreen_[adUnit].rewardAfterHidden = true; return;
+        case Grant::Twice: RaiseReward(adUnit, info); [[fallthrough]];
+        case Grant::Granted: RaiseReward(adUnit, info); return;
+    }
+}
+
+void MediationService::RaiseReward(const std::string& adUnit, const AdInfo& info) {
     const RewardedAdSettings& s = ctx_.settings.mediation.rewarded;
-    if (rewardedDraws_.NextGrant(s.rewardGranted) != Grant::Granted) return;
     rewarded_.receivedReward.Raise(adUnit, Reward{s.rewardLabel, s.rewardAmount}, info);
 }
 

@@ -219,6 +219,7 @@ private:
         LoadState load = LoadState::None;
         uint64_t loadToken = 0;
         uint64_t presentation = 0;  // the ad on screen, if any
+        bool rewardAfterHidden = false;  // its reward comes once it has been hidden ("late")
         int loads = 0, fills = 0, failures = 0, impressions = 0;
     };
     struct ViewUnit {
@@ -250,6 +251,7 @@ private:
     bool IsReady(const std::string& adUnit, AdFormat format) const;
     void Show(const std::string& adUnit, AdFormat format, const std::string& placement);
     void GrantReward(const std::string& adUnit, uint64_t presentation, AdInfo info);
+    void RaiseReward(const std::string& adUnit, const AdInfo& info);
 
     ViewUnit* FindView(const std::string& adUnit, AdFormat format, const char* call);
     void CreateView(const std::string& adUnit, AdFormat format, AdViewPosition position);

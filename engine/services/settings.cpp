@@ -355,7 +355,7 @@ const FieldCodec& CustomCodec<services::FailureOutcomes>::Get() {
 }
 const FieldCodec& CustomCodec<services::GrantOutcomes>::Get() {
     static const services::OutcomesCodec<services::GrantOutcomes, Grant> codec(
-        {{"granted", Grant::Granted}, {"withheld", Grant::Withheld}});
+        {{"granted", Grant::Granted}, {"withheld", Grant::Withheld}, {"twice", Grant::Twice}, {"late", Grant::Late}});
     return codec;
 }
 const FieldCodec& CustomCodec<services::RemoteValues>::Get() {

@@ -56,8 +56,9 @@ struct Outcomes {
 enum class Fill : int32_t { Ok, NoFill, Error };
 // Whether an attempt fails (to display an ad, to fetch remote values).
 enum class Failure : int32_t { No, Yes };
-// Whether a rewarded ad grants its reward.
-enum class Grant : int32_t { Granted, Withheld };
+// Whether a rewarded ad grants its reward: at the end of its countdown, not at all, twice at
+// the end of its countdown (as a faulty network does), or only after the ad was hidden.
+enum class Grant : int32_t { Granted, Withheld, Twice, Late };
 
 // The consent-flow geography that the mediation configuration reports for the user.
 enum class ConsentGeography : int32_t { Unknown, Gdpr, Other };
@@ -85,7 +86,8 @@ struct FillOutcomes : Outcomes<Fill> {
 struct FailureOutcomes : Outcomes<Failure> {
     FailureOutcomes() : Outcomes<Failure>(Failure::Yes, 0, Failure::No) {}
 };
-// "rewardGranted": the chance that the reward is granted, or words "granted", "withheld".
+// "rewardGranted": the chance that the reward is granted, or words "granted", "withheld",
+// "twice", "late".
 struct GrantOutcomes : Outcomes<Grant> {
     GrantOutcomes() : Outcomes<Grant>(Grant::Granted, 1, Grant::Withheld) {}
 };

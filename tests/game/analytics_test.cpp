@@ -133,6 +133,25 @@ TEST_F(AnalyticsTest, TheFetchIsAppliedOnSuccessAndLeavesTheCappingAloneOnFailur
     }
 }
 
+// Only a value the remote configuration holds replaces the capping: a configuration without the
+// key keeps the configured 15 seconds (it read 0, and interstitials showed on back-to-back
+// levels), while a present 0 still means no capping.
+TEST_F(AnalyticsTest, TheCappingFollowsOnlyAValueTheRemoteConfigurationHolds) {
+    struct Case {
+        const char* values;
+        float capping;
+    } cases[] = {{"{}", 15}, {R"({ "interstitial_capping": 0 })", 0}, {R"({ "interstitial_capping": "45" })", 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        ServicesGame game(GameSetup{.devRun = false});
+        game.Use(std::string(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },)") +
+                 R"( "remoteConfig": { "fetchLatency": 0.1, "values": )" + c.values + " } }");
+        game.Start();
+        ASSERT_TRUE(game.StepUntil([&] { return game.Log().Contains(LogLevel::Info, "Apply remote config data"); }, 3));
+        EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, c.capping);
+    }
+}
+
 // A remote integer wider than 32 bits is narrowed as the SDK's 64-bit value is cast to int.
 TEST_F(AnalyticsTest, ARemoteIntegerIsNarrowedTo32Bits) {
     Use(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },

@@ -238,6 +238,28 @@ TEST_F(MaxManagerTest, FailedLoadsRetryAfterGrowingDelaysAndAFillStartsAgainAtTw
     EXPECT_NEAR(Now() - failed, 2, 1.0 / 30);
 }
 
+// While ads do not fill, every show request loads once more, and each of those failures would
+// start a back-off row of its own: one row per format keeps the loads to the schedule plus the
+// requests' own.
+TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
+    StartQuick(R"({ "mediation": { "interstitial": { "loadLatency": 0.25, "fill": ["no-fill"] },
+                                   "rewarded": { "loadLatency": 0.25, "fill": ["no-fill"] } } })");
+    double start = Now();
+    for (int request = 0; request < 10; ++request) {
+        StepSeconds(5);
+        Max().ShowInterstitial("popup_win_next", nullptr);
+        Max().ShowRewardedAd("button_hint", nullptr, nullptr);
+    }
+    StepSeconds(640 - (Now() - start));
+    // The start's load, then the row after its failure (2, 4, 8, 16, 32, then every 64 s: 14
+    // retries in 640 s), and a load for each request made while no load was running.
+    for (es::AdFormat format : {es::AdFormat::Interstitial, es::AdFormat::Rewarded}) {
+        SCOPED_TRACE(es::AdFormatWords(format));
+        EXPECT_GE(Loads(format), 1 + 14);
+        EXPECT_LE(Loads(format), 1 + 14 + 10);
+    }
+}
+
 TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
     StartQuick(R"({ "mediation": { "rewarded": { "loadLatency": 100 } } })");
     int success = 0, fail = 0;
@@ -278,8 +300,10 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     EXPECT_TRUE(BlockerUp());
     ASSERT_TRUE(StepUntil([&] { return success == 1; }, 2));
     EXPECT_FALSE(BlockerUp());
-    EXPECT_FALSE(Max().isShowingRewardedAd);
+    EXPECT_TRUE(Max().IsShowingAds());  // up until it is hidden
     CloseFullScreen();
+    Step();
+    EXPECT_FALSE(Max().IsShowingAds());
     ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
     int loads = Loads(es::AdFormat::Rewarded);
     Max().ShowRewardedAd(
@@ -308,6 +332,25 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
             "attribution af_rewarded_ad_eligible {}",
             R"(analytics ads_reward_fail {"placement":"popup_lose_next","error":"The ad could not be displayed"})",
         }));
+}
+
+// A reward raised twice for one ad pays once; a reward that comes after the ad was hidden still
+// pays, once. The next ad pays again.
+TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
+    StartQuick(R"({ "mediation": { "rewarded": { "rewardGranted": ["twice", "late", "twice"] } } })");
+    ASSERT_TRUE(StepUntil([this] { return RewardedReady() && Firebase().IsReady(); }));
+    int success = 0;
+    for (int show = 1; show <= 3; ++show) {
+        SCOPED_TRACE(show);
+        ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+        Max().ShowRewardedAd("button_hint", [&] { ++success; }, nullptr);
+        CloseFullScreen();
+        StepSeconds(0.5);
+        EXPECT_EQ(success, show);
+        EXPECT_EQ(Count("analytics", "ads_reward_complete"), show);
+        EXPECT_EQ(Count("attribution", "af_rewarded_ad_completed"), show);
+    }
+    EXPECT_EQ(Log().Count(LogLevel::Warning, "The rewarded ad granted its reward again; it counts once"), 2);
 }
 
 // A second request before the first ad has finished takes over its actions: only the latest

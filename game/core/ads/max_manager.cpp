@@ -181,14 +181,19 @@ void MaxManager::LoadRewardedAd() {
     if (es::MediationService* ads = Mediation()) ads->LoadRewardedAd(Build().rewardedAdUnitId);
 }
 
-void MaxManager::ScheduleRetry(int32_t& attempt, void (MaxManager::*load)()) {
+void MaxManager::ScheduleRetry(int32_t& attempt, bool& pending, void (MaxManager::*load)()) {
+    // A load made outside the row (a show request, an ad that closed) that fails while a retry
+    // waits joins that row: one retry per format, so the loads keep to the schedule.
+    if (pending) return;
     if (attempt < std::numeric_limits<int32_t>::max()) attempt += 1;
     float delay = static_cast<float>(1 << std::min(kLongestBackOff, attempt));
-    StartRoutine(RetryAfter(delay, load));
+    pending = true;
+    StartRoutine(RetryAfter(delay, pending, load));
 }
 
-engine::Routine MaxManager::RetryAfter(float seconds, void (MaxManager::*load)()) {
+engine::Routine MaxManager::RetryAfter(float seconds, bool& pending, void (MaxManager::*load)()) {
     co_await engine::WaitSeconds(seconds);
+    pending = false;
     (this->*load)();
 }
 
@@ -230,7 +235,7 @@ void MaxManager::OnInterstitialLoadedEvent(const std::string&, const AdInfo&) {
 }
 
 void MaxManager::OnInterstitialLoadFailedEvent(const std::string&, const ErrorInfo&) {
-    ScheduleRetry(interstitialRetryAttempt, &MaxManager::LoadInterstitial);
+    ScheduleRetry(interstitialRetryAttempt, interstitialRetryPending, &MaxManager::LoadInterstitial);
 }
 
 void MaxManager::OnInterstitialDisplayedEvent(const std::string&, const AdInfo&) {
@@ -323,10 +328,11 @@ void MaxManager::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) {
 }
 
 void MaxManager::OnRewardedAdLoadFailedEvent(const std::string&, const ErrorInfo&) {
-    ScheduleRetry(rewardedRetryAttempt, &MaxManager::LoadRewardedAd);
+    ScheduleRetry(rewardedRetryAttempt, rewardedRetryPending, &MaxManager::LoadRewardedAd);
 }
 
 void MaxManager::OnRewardedAdDisplayedEvent(const std::string&, const AdInfo&) {
+    rewardedThisShow = false;
     AppsflyerEventRegister::af_rewarded_ad_displayed();
     rewardedAdDisplayed.Raise();
 }
@@ -353,8 +359,15 @@ void MaxManager::OnRewardedAdHiddenEvent(const std::string&, const AdInfo&) {
 }
 
 void MaxManager::OnRewardedAdReceivedRewardEvent(const std::string&, const es::Reward&, const AdInfo&) {
+    // A network that raises the reward again for the same ad pays once: the success action and
+    // the completion events run once per show.
+    if (std::exchange(rewardedThisShow, true)) {
+        engine::log::Warning("The rewarded ad granted its reward again; it counts once");
+        return;
+    }
     AppsflyerEventRegister::af_rewarded_ad_completed();
-    isShowingRewardedAd = false;
+    // The ad stays on screen after its reward: it is still showing (for the app-open ads) until
+    // it is hidden.
     SetBlocker(false);
     rewardedAdReceivedReward.Raise();
 }

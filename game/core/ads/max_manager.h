@@ -51,6 +51,11 @@ class MaxManager : public SingletonComponent<MaxManager> {
     bool isShowingRewardedAd = false;
     int32_t interstitialRetryAttempt = 0;
     int32_t rewardedRetryAttempt = 0;
+    // A retry of the format is scheduled and has not loaded yet.
+    bool interstitialRetryPending = false;
+    bool rewardedRetryPending = false;
+    // The rewarded ad on screen (or the last one) has granted its reward.
+    bool rewardedThisShow = false;
 
     // The actions of the latest interstitial request.
     std::function<void()> OnInterstitialAdDisplayed;
@@ -109,9 +114,9 @@ class MaxManager : public SingletonComponent<MaxManager> {
     void CalculateBannerHeight();
     bool CanShowBanner() const;
     engine::Routine ShowBannerRoutine();
-    // Load with back-off: 2, 4, 8, 16, 32, then every 64 seconds.
-    engine::Routine RetryAfter(float seconds, void (MaxManager::*load)());
-    void ScheduleRetry(int32_t& attempt, void (MaxManager::*load)());
+    // Load with back-off: 2, 4, 8, 16, 32, then every 64 seconds; one retry pending per format.
+    engine::Routine RetryAfter(float seconds, bool& pending, void (MaxManager::*load)());
+    void ScheduleRetry(int32_t& attempt, bool& pending, void (MaxManager::*load)());
     void SetBlocker(bool active);
     bool AdsEnabled() const;
 

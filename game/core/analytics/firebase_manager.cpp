@@ -174,6 +174,10 @@ bool FirebaseManager::GetBool(const std::string& key) const {
 
 void FirebaseManager::ApplyRemoteConfigData() {
     engine::log::Info("Apply remote config data");
+    // A key the service does not define reads 0, which would turn the capping off: only a value
+    // the configuration holds replaces the configured interval (a present 0 still turns it off).
+    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    if (!s || s->RemoteConfig().GetValue(kCappingKey).Source() != es::ValueSource::RemoteValue) return;
     ConfigManager::Instance()->InterstitialCapping = static_cast<float>(GetInt(kCappingKey));
 }
 

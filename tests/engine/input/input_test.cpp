@@ -222,8 +222,12 @@ TEST_F(InputTest, DragMovesThePointerEveryFrameUntilItsTimeIsUp) {
 // A system over the game that takes presses inside its area, as the ads on screen do.
 struct AreaCapture : EngineSystem, PointerCapture {
     std::vector<std::string> heard;
-    // The square from (100, 100) to (300, 300).
-    bool TakesPress(Vec2 p) const override { return p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 300; }
+    // The square from (100, 100) to (300, 300), or the whole screen while it covers it.
+    bool covers = false;
+    bool TakesPress(Vec2 p) const override {
+        return covers || (p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 300);
+    }
+    bool CoversScreen() const override { return covers; }
     void CapturedPress(Vec2 p) override { heard.push_back("press " + Where(p)); }
     void CapturedRelease(Vec2 p, bool canceled) override {
         heard.push_back((canceled ? "cancel " : "release ") + Where(p));
@@ -302,6 +306,43 @@ TEST_F(CaptureTest, FingersOnTheCaptureAreNoTouchesAndOnlyTheFirstOneActs) {
     EXPECT_EQ(probe.Last().touches[0].fingerId, 4);
     EXPECT_TRUE(probe.Last().held);
     EXPECT_EQ(capture.heard, (std::vector<std::string>{"press 150,150"}));
+}
+
+// Once a cover (a full-screen ad) goes, presses that no capture takes reach nothing for a
+// quarter of a second, up to their release, a mouse's and a finger's alike; later ones are the game's.
+TEST_F(CaptureTest, PressesJustAfterACoverWentReachNothingUpToTheirRelease) {
+    using K = InputEvent::Kind;
+    capture.covers = true;
+    h.Step();
+    capture.covers = false;
+    h.Step();
+    Queue(K::PointerDown, {50, 50});
+    h.Step();
+    h.StepSeconds(InputSystem::kAfterCoverSeconds);  // held past the quarter second: still nobody's
+    Queue(K::PointerMove, {60, 60});
+    Queue(K::PointerUp, {60, 60});
+    h.Step();
+    h.Step();
+    // A finger on a second cover is the cover's; the next one, just after it went, nobody's.
+    capture.covers = true;
+    Queue(K::TouchDown, {50, 50}, 1);
+    h.Step();
+    Queue(K::TouchUp, {50, 50}, 1);
+    h.Step();
+    capture.covers = false;
+    Queue(K::TouchDown, {70, 70}, 2);
+    h.Step();
+    h.StepSeconds(0.2);
+    Queue(K::TouchUp, {70, 70}, 2);
+    h.Step();
+    EXPECT_FALSE(GameSawAnyPress());
+    EXPECT_EQ(capture.heard, (std::vector<std::string>{"press 50,50", "release 50,50"}));
+
+    h.StepSeconds(InputSystem::kAfterCoverSeconds);
+    testing::Press(h, {50, 50});
+    EXPECT_TRUE(probe.Last().pressed);
+    testing::Release(h, {50, 50});
+    EXPECT_TRUE(probe.Last().released);
 }
 
 }  // namespace

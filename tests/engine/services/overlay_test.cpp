@@ -161,7 +161,12 @@ TEST_F(Overlay, APressOnAFullScreenAdIsTheAdsAndTheCloseButtonWaitsForItsTime) {
     Step();
     EXPECT_TRUE(Heard("rewarded hidden"));
     EXPECT_TRUE(GameSawNothing());
-    // With the ad gone the game has the pointer again.
+    // A tap just after the ad went (one too many on its close button) is nobody's.
+    Tap({540, 960});
+    Step();
+    EXPECT_TRUE(GameSawNothing());
+    // A quarter of a second after the ad went, the game has the pointer again.
+    StepSeconds(0.25);
     Tap({540, 960});
     EXPECT_EQ(gameClicks, 1);
     EXPECT_EQ(probe->presses, 1);

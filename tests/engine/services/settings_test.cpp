@@ -34,7 +34,7 @@ TEST(ServiceSettingsFile, EachProblemNamesItsPlace) {
          "services.json: mediation.mrec.fill: expected a chance from 0 to 1, true, false or a list of \"ok\", \"no-fill\", "
          "\"error\", found the text \"sometimes\""},
         {R"({"mediation": {"rewarded": {"rewardGranted": ["yes"]}}})",
-         "services.json: mediation.rewarded.rewardGranted[0]: expected one of \"granted\", \"withheld\", found the text \"yes\""},
+         "services.json: mediation.rewarded.rewardGranted[0]: expected one of \"granted\", \"withheld\", \"twice\", \"late\", found the text \"yes\""},
         {R"({"mediation": {"interstitial": {"closeAfter": 5, "duration": 3}}})",
          "services.json: mediation.interstitial.duration: must be at least closeAfter (5.0), found 3.0"},
         {R"({"mediation": {"countryCode": "usa"}})",
