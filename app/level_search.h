@@ -21,6 +21,9 @@ namespace app::solve {
 struct SearchLimits {
     int maxActions = 30;       // no state further from the start is searched
     size_t maxStates = 20000;  // the search stops once it knows this many states
+    // Leave out the orders of actions that do not touch each other (one order stands for all);
+    // a level for which that finds anything but a plain win is searched whole again.
+    bool reduce = true;
 };
 
 // An action on the way, with the frames it took.
