@@ -203,6 +203,7 @@ class Search {
             if (nodes_.size() >= limits_.maxStates) break;
             Expand(n);
             lines_.Take(capture_);
+            if (limits_.progress) limits_.progress({nodes_.size(), nodes_[static_cast<size_t>(n)].depth});
             if (mispredicted_) break;
         }
         Conclude();

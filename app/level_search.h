@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,19 @@ class Engine;
 
 namespace app::solve {
 
+// How far a search has come: told after every state it searches.
+struct SearchProgress {
+    size_t states = 0;  // known so far
+    int depth = 0;      // actions from the start to the state just searched
+};
+
 struct SearchLimits {
     int maxActions = 30;       // no state further from the start is searched
     size_t maxStates = 20000;  // the search stops once it knows this many states
     // Leave out the orders of actions that do not touch each other (one order stands for all);
     // a level for which that finds anything but a plain win is searched whole again.
     bool reduce = true;
+    std::function<void(const SearchProgress&)> progress;
 };
 
 // An action on the way, with the frames it took.

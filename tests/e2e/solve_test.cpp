@@ -67,6 +67,16 @@ TEST(Solve, ALevelThatStrandsThePlayerOrCannotBeWonFails) {
     EXPECT_TRUE(Has(missing, "resources/Chapter 7/Level_1.json")) << missing.output;
 }
 
+// A level that takes longer than a second shows its progress on a terminal only: through a pipe
+// the output is the report alone.
+TEST(Solve, OutputThatIsNotATerminalGetsNoProgressLine) {
+    Result r = e2e::RunTrinkit("solve 2-10");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_FALSE(Has(r, "searching:")) << r.output;
+    EXPECT_FALSE(Has(r, "\r")) << r.output;
+    EXPECT_EQ(r.output.rfind("Level 2-10: winnable in 10 actions (", 0), 0u) << r.output;
+}
+
 TEST(Solve, BadArgumentsAreUsageErrors) {
     struct Case {
         std::string args;
