@@ -468,6 +468,16 @@ std::vector<std::string> LevelPlayer::ObjectsAt(engine::Vec2 screen) const {
     return out;
 }
 
+std::vector<std::string> LevelPlayer::ItemObjects() const {
+    std::vector<std::string> out;
+    VisitScenes([&](engine::SceneObject& o) {
+        if (o.GetComponent<game::Clickable>() || o.GetComponent<game::Draggable>() || o.GetComponent<game::Receiver>() ||
+            o.GetComponent<game::MultipleReceiver>())
+            out.push_back(o.HierarchyPath());
+    });
+    return out;
+}
+
 std::vector<std::string> LevelPlayer::CoveringObjects() {
     std::vector<std::string> out;
     game::Player* player = ThePlayer();

@@ -100,6 +100,8 @@ class LevelPlayer final : public ScriptContext {
     // The objects drawn over items that the pointer cannot reach now: moving one of them away may
     // offer a move that no single action offers.
     std::vector<std::string> CoveringObjects();
+    // Every object of the level that a move can act on (tapped, dragged or dropped on), on or off.
+    std::vector<std::string> ItemObjects() const;
     // Whether the last Restart or Perform stopped waiting for rest after kMaxRestFrames.
     bool RestTimedOut() const { return restTimedOut_; }
 

@@ -135,6 +135,7 @@ struct Node {
     std::vector<Action> actions;  // offered here, in the order the player lists them
     std::vector<Effect> effects;  // of each of them
     std::vector<Owed> owed;       // on the way here
+    std::vector<StateEntry> counters;  // its counters, for a level that cannot be won
 };
 
 // The lines the game logged while the level was played, each once with how often it came.
@@ -194,6 +195,7 @@ class Search {
         }
         report_.started = true;
         report_.startFrames = player_.StartFrames();
+        items_ = player_.ItemObjects();
         if (player_.RestTimedOut()) lines_.Add(NoRest({}));
         std::vector<StateEntry> entries = player_.StateEntries();
         Add(-1, {}, {}, player_.CurrentOutcome(), player_.RestTimedOut(), std::move(entries));
@@ -287,6 +289,8 @@ class Search {
         node.outcome = outcome;
         node.searchable = !timedOut;
         node.predicted = predicted;
+        for (const auto& entry : entries)
+            if (entry.counter) node.counters.push_back(entry);
         if (limits_.reduce) node.entries = std::move(entries);
         int id = static_cast<int>(nodes_.size());
         index_.emplace(std::move(key), id);
@@ -418,6 +422,10 @@ class Search {
         if (!Reach(n)) return;
         At(n).actions = player_.Actions();
         const size_t count = At(n).actions.size();
+        for (const auto& a : At(n).actions) {
+            acted_.insert(a.path);
+            if (!a.toPath.empty()) acted_.insert(a.toPath);
+        }
         std::vector<std::set<std::string>> reads(count);
         std::vector<std::string> covering;
         if (limits_.reduce) {
@@ -532,6 +540,42 @@ class Search {
         lines_.Take(capture_);
     }
 
+    // For a level that cannot be won: the counters short at the deepest states, the items never
+    // acted on.
+    void Why() {
+        int deepest = 0;
+        for (const Node& node : nodes_)
+            if (node.outcome == Outcome::Playing) deepest = std::max(deepest, node.depth);
+        report_.deepest = deepest;
+        const std::vector<StateEntry>& start = nodes_.front().counters;
+        std::map<std::string, ShortCondition> best;
+        std::vector<std::string> order;
+        for (const Node& node : nodes_) {
+            if (node.outcome != Outcome::Playing || node.depth != deepest) continue;
+            for (const auto& c : node.counters) {
+                ShortCondition s{c.object, c.facet.ends_with("parts"), 0, 0};
+                if (s.parts) {
+                    s.met = c.value;
+                    s.of = c.fireAt;
+                } else {
+                    auto first = std::find_if(start.begin(), start.end(),
+                                              [&](const StateEntry& e) { return CounterId(e) == CounterId(c); });
+                    s.of = first != start.end() ? first->value : c.value;
+                    s.met = s.of - c.value;
+                }
+                auto [it, added] = best.try_emplace(CounterId(c), s);
+                if (added) order.push_back(CounterId(c));
+                else if (s.met > it->second.met) it->second = s;
+            }
+        }
+        for (const auto& id : order) {
+            const ShortCondition& s = best.at(id);
+            if (s.met < s.of) report_.shortConditions.push_back(s);
+        }
+        for (const auto& item : items_)
+            if (!acted_.count(item)) report_.unreached.push_back(item);
+    }
+
     // Marks every state from which one of `from` can be reached.
     std::vector<bool> Reaching(const std::vector<bool>& from) {
         std::vector<std::vector<int>> back(nodes_.size());
@@ -571,6 +615,7 @@ class Search {
             for (int n = firstWin; At(n).parent >= 0; n = At(n).parent) way.push_back(n);
             for (auto it = way.rbegin(); it != way.rend(); ++it) report_.shortestWin.push_back({At(*it).action, At(*it).frames});
         }
+        if (firstWin < 0) Why();
         std::vector<bool> canWin = Reaching(won), mayWin = Reaching(unknown);
         auto dead = [&](size_t n) {
             return nodes_[n].outcome == Outcome::Playing && nodes_[n].expanded && !canWin[n] && !mayWin[n];
@@ -588,6 +633,8 @@ class Search {
     LevelPlayer player_;
     SearchLimits limits_;
     std::vector<Action> played_;  // since the last start
+    std::vector<std::string> items_;  // every object a move could act on
+    std::set<std::string> acted_;     // those that some move acted on
     bool reduced_ = false;        // some orders of independent actions were left out
     bool mispredicted_ = false;   // a state foreseen was not there when played
     LevelReport report_;

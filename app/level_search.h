@@ -40,6 +40,15 @@ struct Step {
     ActionFrames frames;
 };
 
+// A counter that a win waits on (a win condition's conditions, an assembly's parts), as far as
+// the search got it.
+struct ShortCondition {
+    std::string object;
+    bool parts = false;  // an assembly's parts; else a win condition's conditions
+    long met = 0;
+    long of = 0;
+};
+
 struct LevelReport {
     game::LevelPosition level;
     bool started = false;        // false: the level did not start (see problems)
@@ -57,6 +66,12 @@ struct LevelReport {
     // lies further is then not known to be winnable, and states that lead only there are not
     // dead ends.
     bool complete = true;
+    // Why a level that cannot be won is not: the counters still short at the deepest states the
+    // search reached (each as far as any of those states got it), how many actions deep those
+    // lie, and the items that no move ever acted on.
+    std::vector<ShortCondition> shortConditions;
+    int deepest = 0;
+    std::vector<std::string> unreached;
     // What went wrong while playing, each line once with how often it came.
     std::vector<std::string> problems;
 

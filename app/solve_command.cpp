@@ -114,6 +114,15 @@ void Print(const solve::LevelReport& r, double seconds, std::ostream& out) {
         out << "  shortest win: " << Way(win) << "\n";
     } else {
         out << "CANNOT BE WON" << (r.complete ? "" : " within the search's limits") << " (" << searched << ")\n";
+        for (const auto& c : r.shortConditions)
+            out << "  short at the deepest states (" << Plural(static_cast<size_t>(r.deepest), "action", "actions")
+                << " in): " << c.object << " has " << c.met << " of " << c.of
+                << (c.parts ? " parts" : " conditions met") << "\n";
+        if (!r.unreached.empty()) {
+            out << "  no move ever acted on:";
+            for (size_t i = 0; i < r.unreached.size(); ++i) out << (i ? ", " : " ") << r.unreached[i];
+            out << "\n";
+        }
     }
     for (const auto& way : r.losingMoves) {
         std::vector<solve::Action> before(way.begin(), way.end() - 1);

@@ -259,6 +259,21 @@ TEST_F(SolverTest, TheSearchStopsAtItsActionLimitWithoutCallingAnythingADeadEnd)
     EXPECT_FALSE(r.winnable);  // the win takes four actions
     EXPECT_TRUE(r.deadEnds.empty());
     EXPECT_EQ(r.deadEndStates, 0u);
+    // Why: two actions in, the chest has one of its two stars at best; every item was acted on.
+    EXPECT_EQ(r.deepest, 2);
+    ASSERT_EQ(r.shortConditions.size(), 1u);
+    EXPECT_EQ(r.shortConditions[0].object, "Tray/chest");
+    EXPECT_FALSE(r.shortConditions[0].parts);
+    EXPECT_EQ(r.shortConditions[0].met, 1);
+    EXPECT_EQ(r.shortConditions[0].of, 2);
+    EXPECT_EQ(r.unreached, std::vector<std::string>{});
+}
+
+TEST_F(SolverTest, ALevelThatCannotBeWonNamesTheItemsNoMoveReached) {
+    LevelReport r = SearchLevel(h.GetEngine(), {0, 1}, {});
+    EXPECT_FALSE(r.winnable);
+    EXPECT_EQ(r.unreached, (std::vector<std::string>{"OutOfReach/plug", "OutOfReach/socket"}));
+    EXPECT_TRUE(r.shortConditions.empty());  // it has no counter; the plug alone would win
 }
 
 // --- the first chapter ---------------------------------------------------------------------

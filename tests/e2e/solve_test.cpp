@@ -60,6 +60,10 @@ TEST(Solve, ALevelThatStrandsThePlayerOrCannotBeWonFails) {
     Result unwinnable = e2e::RunTrinkit("solve --content " + Quote(kFixtures) + " 1-2");
     EXPECT_EQ(unwinnable.code, 1) << unwinnable.output;
     EXPECT_TRUE(Has(unwinnable, "Level 1-2: CANNOT BE WON (")) << unwinnable.output;
+    EXPECT_TRUE(Has(unwinnable, "  no move ever acted on: OutOfReach/plug, OutOfReach/socket\n")) << unwinnable.output;
+    Result short_ = e2e::RunTrinkit("solve --content " + Quote(kFixtures) + " 1-4 --max-actions 2");
+    EXPECT_TRUE(Has(short_, "  short at the deepest states (2 actions in): Tray/chest has 1 of 2 conditions met\n"))
+        << short_.output;
 
     Result missing = e2e::RunTrinkit("solve 7-1");
     EXPECT_EQ(missing.code, 1) << missing.output;
