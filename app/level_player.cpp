@@ -389,28 +389,33 @@ bool LevelPlayer::EmptyPoint(const engine::SceneObject& dragged, engine::Vec2& o
     return false;
 }
 
+std::string LevelPlayer::KeyOf(const std::vector<StateEntry>& entries) {
+    std::string key;
+    for (const auto& entry : entries) key += entry.text + "\n";
+    return key;
+}
+
 std::string LevelPlayer::StateKey() const {
-    std::vector<std::string> entries;
+    return KeyOf(StateEntries());
+}
+
+std::vector<StateEntry> LevelPlayer::StateEntries() const {
+    std::vector<StateEntry> entries;
     VisitScenes([&](engine::SceneObject& o) {
         if (IsHost(o)) return;
-        std::ostringstream e;
-        e << o.HierarchyPath();
+        const std::string path = o.HierarchyPath();
         // Counters matter while their objects are off too.
-        bool counts = false;
-        for (const auto* a : o.GetComponents<game::Assemblable>()) {
-            e << " parts " << a->Amount();
-            counts = true;
-        }
-        for (const auto* w : o.GetComponents<game::MultipleWinCondition>()) {
-            e << " wants " << w->amount;
-            counts = true;
-        }
+        int index = 0;
+        for (const auto* a : o.GetComponents<game::Assemblable>())
+            entries.push_back(
+                StateEntry::Counter(path, "#" + std::to_string(index++) + " parts", a->Amount(), a->componentAmount));
+        for (const auto* w : o.GetComponents<game::MultipleWinCondition>())
+            entries.push_back(StateEntry::Counter(path, "#" + std::to_string(index++) + " wants", w->amount, 0));
         // Otherwise what is off is not seen, whether it is there or not (a popup is made on its
         // first opening and then kept hidden).
-        if (!o.ActiveInHierarchy()) {
-            if (counts) entries.push_back(e.str() + " off");
-            return;
-        }
+        if (!o.ActiveInHierarchy()) return;
+        std::ostringstream e;
+        e << path;
         const engine::Transform& t = o.GetTransform();
         // The item bar lays its elements out by the order they came in; which items it holds is
         // what counts.
@@ -443,14 +448,50 @@ std::string LevelPlayer::StateKey() const {
             e << " holds";
             for (const auto& n : names) e << " " << n;
         }
-        entries.push_back(e.str());
+        entries.push_back({path, e.str(), false, {}, 0, 0});
     });
     // Objects that left their parents (an item flying into a slot) come last among the roots in
     // the order they left: sorted, two equal states read the same.
-    std::sort(entries.begin(), entries.end());
-    std::string key;
-    for (const auto& entry : entries) key += entry + "\n";
-    return key;
+    std::sort(entries.begin(), entries.end(), [](const StateEntry& a, const StateEntry& b) { return a.text < b.text; });
+    return entries;
+}
+
+std::vector<std::string> LevelPlayer::ObjectsAt(engine::Vec2 screen) const {
+    std::vector<std::string> out;
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!camera) return out;
+    engine::Ray ray = camera->ScreenPointToRay({screen.x, screen.y, 0});
+    std::vector<engine::RaycastHit2D> hits;
+    engine::RaycastAll(ray.origin.XY(), ray.direction.XY(), kRayLength, hits);
+    for (const auto& h : hits)
+        if (h.collider) out.push_back(h.collider->Owner().HierarchyPath());
+    return out;
+}
+
+std::vector<std::string> LevelPlayer::ItemObjects() const {
+    std::vector<std::string> out;
+    VisitScenes([&](engine::SceneObject& o) {
+        if (o.GetComponent<game::Clickable>() || o.GetComponent<game::Draggable>() || o.GetComponent<game::Receiver>() ||
+            o.GetComponent<game::MultipleReceiver>())
+            out.push_back(o.HierarchyPath());
+    });
+    return out;
+}
+
+std::vector<std::string> LevelPlayer::CoveringObjects() {
+    std::vector<std::string> out;
+    game::Player* player = ThePlayer();
+    if (!player) return out;
+    VisitScenes([&](engine::SceneObject& o) {
+        if (!o.ActiveInHierarchy() || !HasEnabledCollider(o)) return;
+        if (!o.GetComponent<game::Clickable>() && !o.GetComponent<game::Draggable>()) return;
+        engine::Vec2 at;
+        if (!AimAt(o, at)) return;
+        const auto* component = dynamic_cast<const engine::Component*>(player->TopAt({at.x, at.y, 0}));
+        if (component && &component->Owner() == &o) return;
+        for (auto& path : ObjectsAt(at)) out.push_back(std::move(path));
+    });
+    return out;
 }
 
 }  // namespace app::solve

@@ -45,6 +45,25 @@ struct Action {
 
 enum class Outcome { Playing, Won, Lost };
 
+// One line of what a player sees: an object's look, or one of its counters (the parts an assembly
+// has, the conditions a win still wants). A counter is kept apart from the look so that two moves
+// that both count on it can be told to leave the rest alone.
+struct StateEntry {
+    std::string object;  // the object's path
+    std::string text;    // the line, unique within a state
+    bool counter = false;
+    std::string facet;  // counter: which of the object's counters ("#1 wants")
+    long value = 0;     // counter: its value now
+    long fireAt = 0;    // counter: the value at which it calls its list
+    bool operator==(const StateEntry&) const = default;
+
+    // A counter's entry at a value.
+    static StateEntry Counter(const std::string& object, const std::string& facet, long value, long fireAt) {
+        return {object, object + " " + facet + " " + std::to_string(value) + "/" + std::to_string(fireAt), true, facet,
+                value, fireAt};
+    }
+};
+
 // The frames an action took: the gesture itself, then the world coming to rest (or ending).
 struct ActionFrames {
     int64_t gesture = 0;
@@ -73,6 +92,16 @@ class LevelPlayer final : public ScriptContext {
     Outcome CurrentOutcome() const;
     // What a player sees and can do, equal for equal states.
     std::string StateKey() const;
+    // The same, line by line, sorted by text; StateKey joins the texts.
+    std::vector<StateEntry> StateEntries() const;
+    static std::string KeyOf(const std::vector<StateEntry>& entries);
+    // The objects whose colliders lie under a screen point (what an action there may read).
+    std::vector<std::string> ObjectsAt(engine::Vec2 screen) const;
+    // The objects drawn over items that the pointer cannot reach now: moving one of them away may
+    // offer a move that no single action offers.
+    std::vector<std::string> CoveringObjects();
+    // Every object of the level that a move can act on (tapped, dragged or dropped on), on or off.
+    std::vector<std::string> ItemObjects() const;
     // Whether the last Restart or Perform stopped waiting for rest after kMaxRestFrames.
     bool RestTimedOut() const { return restTimedOut_; }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,34 @@ class Engine;
 
 namespace app::solve {
 
+// How far a search has come: told after every state it searches.
+struct SearchProgress {
+    size_t states = 0;  // known so far
+    int depth = 0;      // actions from the start to the state just searched
+};
+
 struct SearchLimits {
     int maxActions = 30;       // no state further from the start is searched
     size_t maxStates = 20000;  // the search stops once it knows this many states
+    // Leave out the orders of actions that do not touch each other (one order stands for all);
+    // a level for which that finds anything but a plain win is searched whole again.
+    bool reduce = true;
+    std::function<void(const SearchProgress&)> progress;
 };
 
 // An action on the way, with the frames it took.
 struct Step {
     Action action;
     ActionFrames frames;
+};
+
+// A counter that a win waits on (a win condition's conditions, an assembly's parts), as far as
+// the search got it.
+struct ShortCondition {
+    std::string object;
+    bool parts = false;  // an assembly's parts; else a win condition's conditions
+    long met = 0;
+    long of = 0;
 };
 
 struct LevelReport {
@@ -46,6 +66,12 @@ struct LevelReport {
     // lies further is then not known to be winnable, and states that lead only there are not
     // dead ends.
     bool complete = true;
+    // Why a level that cannot be won is not: the counters still short at the deepest states the
+    // search reached (each as far as any of those states got it), how many actions deep those
+    // lie, and the items that no move ever acted on.
+    std::vector<ShortCondition> shortConditions;
+    int deepest = 0;
+    std::vector<std::string> unreached;
     // What went wrong while playing, each line once with how often it came.
     std::vector<std::string> problems;
 

@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/platform/standard_error.h"
 #include "engine/runtime/engine.h"
 #include "game/core/config_manager.h"
 #include "game/load/run_start.h"
@@ -113,6 +114,15 @@ void Print(const solve::LevelReport& r, double seconds, std::ostream& out) {
         out << "  shortest win: " << Way(win) << "\n";
     } else {
         out << "CANNOT BE WON" << (r.complete ? "" : " within the search's limits") << " (" << searched << ")\n";
+        for (const auto& c : r.shortConditions)
+            out << "  short at the deepest states (" << Plural(static_cast<size_t>(r.deepest), "action", "actions")
+                << " in): " << c.object << " has " << c.met << " of " << c.of
+                << (c.parts ? " parts" : " conditions met") << "\n";
+        if (!r.unreached.empty()) {
+            out << "  no move ever acted on:";
+            for (size_t i = 0; i < r.unreached.size(); ++i) out << (i ? ", " : " ") << r.unreached[i];
+            out << "\n";
+        }
     }
     for (const auto& way : r.losingMoves) {
         std::vector<solve::Action> before(way.begin(), way.end() - 1);
@@ -123,6 +133,36 @@ void Print(const solve::LevelReport& r, double seconds, std::ostream& out) {
         out << "  the search stopped at its limits; states further on were not searched\n";
     for (const auto& line : r.problems) out << "  while playing: " << line << "\n";
 }
+
+// The line that a terminal shows while a level takes longer than a second, written over in place
+// and wiped before the level's report.
+class ProgressLine {
+  public:
+    explicit ProgressLine(bool terminal) : terminal_(terminal) {}
+
+    void Start() { start_ = last_ = std::chrono::steady_clock::now(); }
+    void Show(const solve::SearchProgress& p) {
+        if (!terminal_) return;
+        auto now = std::chrono::steady_clock::now();
+        std::chrono::duration<double> took = now - start_;
+        if (took.count() < 1.0 || now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        std::ostringstream line;
+        line << std::fixed << std::setprecision(1) << "\r\033[K  searching: " << Plural(p.states, "state", "states")
+             << ", " << p.depth << (p.depth == 1 ? " action" : " actions") << " deep, " << took.count() << " s";
+        std::cout << line.str() << std::flush;
+        shown_ = true;
+    }
+    void Clear() {
+        if (shown_) std::cout << "\r\033[K" << std::flush;
+        shown_ = false;
+    }
+
+  private:
+    bool terminal_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_, last_;
+};
 
 bool WriteScript(const fs::path& dir, const solve::LevelReport& r, std::string& written) {
     std::error_code ec;
@@ -181,10 +221,14 @@ int RunSolve(const std::vector<std::string>& args) {
             }
         }
         std::vector<std::string> failing;
+        ProgressLine progress(engine::platform::IsTerminal(stdout));
+        parsed->limits.progress = [&](const solve::SearchProgress& p) { progress.Show(p); };
         auto all = std::chrono::steady_clock::now();
         for (const game::LevelPosition& level : levels) {
             auto start = std::chrono::steady_clock::now();
+            progress.Start();
             solve::LevelReport report = solve::SearchLevel(engine, level, parsed->limits);
+            progress.Clear();
             std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             Print(report, took.count(), std::cout);
             if (report.winnable && !parsed->scriptDir.empty()) {

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/run.h"
+#include "app/snap_command.h"
 #include "app/solve_command.h"
 
 namespace app {
@@ -48,6 +49,8 @@ const std::vector<Subcommand>& Subcommands() {
          "search every way through levels: whether each can be won, its shortest win, the moves that lose "
          "and the dead ends",
          RunSolve},
+        {"snap", "[--content DIR] FILE...",
+         "put the objects of content files that have a snap grid (SnapPosition) on it, in the files", RunSnap},
         {"report", "[--data-dir DIR] [--out FILE.html]",
          "what players did: the level funnel, times, hints, ads and revenue, as tables and a page", RunReport},
     };

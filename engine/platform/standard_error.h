@@ -15,5 +15,7 @@ int DivertStandardError(std::FILE* to);
 void RestoreStandardError(int terminal);
 // Writes all of `text` to the terminal that DivertStandardError returned.
 void WriteToTerminal(int terminal, std::string_view text);
+// Whether a stream goes to a terminal (not to a file or a pipe).
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace engine::platform

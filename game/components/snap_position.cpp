@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "engine/core/reflect.h"
-#include "engine/core/runtime.h"
-#include "engine/core/transform.h"
 
 namespace game {
 
@@ -19,13 +17,6 @@ float SnapAxis(float coordinate, float snap) {
 
 engine::Vec3 SnapPosition::Snapped(engine::Vec3 p, engine::Vec3 snap) {
     return {SnapAxis(p.x, snap.x), SnapAxis(p.y, snap.y), SnapAxis(p.z, snap.z)};
-}
-
-void SnapPosition::OnUpdate() {
-    if (!engine::Runtime::Current().Facts().devRun) return;
-    engine::Transform& t = GetTransform();
-    engine::Vec3 snapped = Snapped(t.LocalPosition(), snap);
-    if (!(snapped == t.LocalPosition())) t.SetLocalPosition(snapped);
 }
 
 static engine::TypeRegistration<SnapPosition> registration("SnapPosition", [](auto& t) {

@@ -6,7 +6,8 @@ const std::vector<Rule>& GameRules() {
     static const std::vector<Rule> rules{CheckDeclaredLevelsExist,  CheckLevelSetEnds,
                                          CheckLevelsCanBeWon,       CheckSequencesWaitBeforeRestarting,
                                          CheckReceiverIds,          CheckItemColliders,
-                                         CheckPopupTemplates,       CheckOverlayFilesAreUsed};
+                                         CheckPopupTemplates,       CheckSnapGrid,
+                                         CheckOverlayFilesAreUsed};
     return rules;
 }
 

@@ -22,6 +22,8 @@ void CheckSequencesWaitBeforeRestarting(const LoadedContent& content, Report& re
 void CheckReceiverIds(const LoadedContent& content, Report& report);
 // Picked items have a 2D collider, and colliders belong to picked items.
 void CheckItemColliders(const LoadedContent& content, Report& report);
+// Every object with a snap grid lies on it (a warning: the game shows it where it is).
+void CheckSnapGrid(const LoadedContent& content, Report& report);
 // Every popup template has a root object, and the root carries a popup component.
 void CheckPopupTemplates(const LoadedContent& content, Report& report);
 

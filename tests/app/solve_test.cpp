@@ -119,6 +119,91 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 9}));
 
+// What a report says, its number of states aside: a search that leaves out orders must say the same.
+std::string Said(const LevelReport& r) {
+    std::ostringstream s;
+    s << r.started << r.winnable << r.complete << " start " << r.startFrames << "\n";
+    for (const auto& step : r.shortestWin)
+        s << "win " << step.action.Describe() << " " << step.frames.gesture << "+" << step.frames.rest << "\n";
+    for (const auto& way : r.losingMoves) {
+        s << "loses";
+        for (const auto& a : way) s << " | " << a.Describe();
+        s << "\n";
+    }
+    for (const auto& way : r.deadEnds) {
+        s << "dead end";
+        for (const auto& a : way) s << " | " << a.Describe();
+        s << "\n";
+    }
+    s << r.deadEndStates << " dead states\n";
+    for (const auto& line : r.problems) s << "problem " << line << "\n";
+    return s.str();
+}
+
+TEST_F(SolverTest, LeavingOutOrdersChangesNothingTheSolverReportsOnTheTestLevels) {
+    SearchLimits whole;
+    whole.reduce = false;
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {0, level}, {})), Said(SearchLevel(h.GetEngine(), {0, level}, whole)));
+    }
+}
+
+// Levels built to grow: twenty items apart, twelve in pairs, and five items beside a move that
+// loses (which the search that leaves out orders hands on to the whole search).
+class SolverAtScale : public ::testing::Test {
+  protected:
+    SolverAtScale() : h(Options()) {
+        if (auto* audio = engine::AudioSystem::Current()) audio->SetRecording(false);
+        game::BeforeFirstScene({true, "Game"});
+    }
+    static et::HarnessOptions Options() {
+        et::HarnessOptions o = Content(false);
+        o.contentDirs.insert(o.contentDirs.begin(), TRINKIT_TEST_DATA "/solve_scale");
+        return o;
+    }
+    static std::vector<std::string> Taps(const std::string& level, const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const auto& n : names) out.push_back("tap " + level + "/" + n);
+        return out;
+    }
+    et::Harness h;
+};
+
+TEST_F(SolverAtScale, IndependentItemsAreSearchedInOneOrderAndTheWinIsTheOneTheWholeSearchFinds) {
+    LevelReport apart = SearchLevel(h.GetEngine(), {0, 0}, {});
+    ASSERT_TRUE(apart.winnable);
+    std::vector<std::string> items;
+    for (int i = 1; i <= 20; ++i) items.push_back((i < 10 ? "item_0" : "item_") + std::to_string(i));
+    std::vector<std::string> win;
+    for (const auto& step : apart.shortestWin) win.push_back(step.action.Describe());
+    EXPECT_EQ(win, Taps("Apart", items));
+    EXPECT_EQ(apart.states, 21u);  // one order: the start, then one state per tap, the won one last
+    EXPECT_TRUE(apart.complete);
+    EXPECT_FALSE(apart.Fails());
+
+    LevelReport pairs = SearchLevel(h.GetEngine(), {0, 1}, {});
+    ASSERT_TRUE(pairs.winnable);
+    EXPECT_EQ(pairs.shortestWin.size(), 12u);
+    EXPECT_LE(pairs.states, 13u);
+    // The win it found is played as found.
+    LevelPlayer player(h.GetEngine(), {0, 1});
+    std::string error;
+    ASSERT_TRUE(player.Restart(error)) << error;
+    for (const auto& step : pairs.shortestWin) player.Perform(step.action);
+    EXPECT_EQ(player.CurrentOutcome(), Outcome::Won);
+}
+
+TEST_F(SolverAtScale, ALevelWithAMoveThatLosesIsSearchedWholeAndSaysWhatTheWholeSearchSays) {
+    SearchLimits whole;
+    whole.reduce = false;
+    LevelReport trap = SearchLevel(h.GetEngine(), {0, 2}, {});
+    EXPECT_EQ(Said(trap), Said(SearchLevel(h.GetEngine(), {0, 2}, whole)));
+    EXPECT_EQ(trap.states, 33u);  // every set of the five items, and the loss
+    ASSERT_EQ(trap.losingMoves.size(), 1u);
+    EXPECT_EQ(trap.losingMoves[0].size(), 1u);  // the skull loses at the start
+}
+
 TEST_F(SolverTest, AnItemUnderAnotherIsNotOfferedUntilTheOneOnTopHasMovedAway) {
     LevelPlayer player(h.GetEngine(), {0, 2});
     std::string error;
@@ -174,6 +259,21 @@ TEST_F(SolverTest, TheSearchStopsAtItsActionLimitWithoutCallingAnythingADeadEnd)
     EXPECT_FALSE(r.winnable);  // the win takes four actions
     EXPECT_TRUE(r.deadEnds.empty());
     EXPECT_EQ(r.deadEndStates, 0u);
+    // Why: two actions in, the chest has one of its two stars at best; every item was acted on.
+    EXPECT_EQ(r.deepest, 2);
+    ASSERT_EQ(r.shortConditions.size(), 1u);
+    EXPECT_EQ(r.shortConditions[0].object, "Tray/chest");
+    EXPECT_FALSE(r.shortConditions[0].parts);
+    EXPECT_EQ(r.shortConditions[0].met, 1);
+    EXPECT_EQ(r.shortConditions[0].of, 2);
+    EXPECT_EQ(r.unreached, std::vector<std::string>{});
+}
+
+TEST_F(SolverTest, ALevelThatCannotBeWonNamesTheItemsNoMoveReached) {
+    LevelReport r = SearchLevel(h.GetEngine(), {0, 1}, {});
+    EXPECT_FALSE(r.winnable);
+    EXPECT_EQ(r.unreached, (std::vector<std::string>{"OutOfReach/plug", "OutOfReach/socket"}));
+    EXPECT_TRUE(r.shortConditions.empty());  // it has no counter; the plug alone would win
 }
 
 // --- the first chapter ---------------------------------------------------------------------
@@ -225,6 +325,19 @@ class ChapterOneSolved : public SolverTest {
         return player.CurrentOutcome();
     }
 };
+
+// Every level of both chapters says the same whether the search leaves out orders or not.
+TEST_F(ChapterOneSolved, LeavingOutOrdersChangesNothingTheSolverReportsOnTheContent) {
+    SearchLimits whole;
+    whole.reduce = false;
+    const int levels[] = {12, 10};
+    for (int chapter = 0; chapter < 2; ++chapter)
+        for (int level = 0; level < levels[chapter]; ++level) {
+            SCOPED_TRACE("level " + std::to_string(chapter + 1) + "-" + std::to_string(level + 1));
+            EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {chapter, level}, {})),
+                      Said(SearchLevel(h.GetEngine(), {chapter, level}, whole)));
+        }
+}
 
 // All twelve, the last two (which open once the second chapter is done) included.
 TEST_F(ChapterOneSolved, EveryLevelCanBeWonHasNoDeadEndAndItsScriptsAgree) {

@@ -60,11 +60,25 @@ TEST(Solve, ALevelThatStrandsThePlayerOrCannotBeWonFails) {
     Result unwinnable = e2e::RunTrinkit("solve --content " + Quote(kFixtures) + " 1-2");
     EXPECT_EQ(unwinnable.code, 1) << unwinnable.output;
     EXPECT_TRUE(Has(unwinnable, "Level 1-2: CANNOT BE WON (")) << unwinnable.output;
+    EXPECT_TRUE(Has(unwinnable, "  no move ever acted on: OutOfReach/plug, OutOfReach/socket\n")) << unwinnable.output;
+    Result short_ = e2e::RunTrinkit("solve --content " + Quote(kFixtures) + " 1-4 --max-actions 2");
+    EXPECT_TRUE(Has(short_, "  short at the deepest states (2 actions in): Tray/chest has 1 of 2 conditions met\n"))
+        << short_.output;
 
     Result missing = e2e::RunTrinkit("solve 7-1");
     EXPECT_EQ(missing.code, 1) << missing.output;
     EXPECT_TRUE(Has(missing, "Level 7-1: does not start\n")) << missing.output;
     EXPECT_TRUE(Has(missing, "resources/Chapter 7/Level_1.json")) << missing.output;
+}
+
+// A level that takes longer than a second shows its progress on a terminal only: through a pipe
+// the output is the report alone.
+TEST(Solve, OutputThatIsNotATerminalGetsNoProgressLine) {
+    Result r = e2e::RunTrinkit("solve 2-10");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_FALSE(Has(r, "searching:")) << r.output;
+    EXPECT_FALSE(Has(r, "\r")) << r.output;
+    EXPECT_EQ(r.output.rfind("Level 2-10: winnable in 10 actions (", 0), 0u) << r.output;
 }
 
 TEST(Solve, BadArgumentsAreUsageErrors) {

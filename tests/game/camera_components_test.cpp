@@ -311,7 +311,7 @@ TEST(LookAtCamera, TheForwardAxisPointsAtTheCameraOrAwayFromIt) {
     EXPECT_TRUE(Near(o->GetTransform().Rotation() * Vec3{0, 0, 1}, {0, 0, -1}));
 }
 
-TEST(SnapPosition, LocalCoordinatesSnapToTheirStepInDevelopmentRunsOnly) {
+TEST(SnapPosition, LocalCoordinatesSnapToTheirStepButNoRunMovesThem) {
     struct Case {
         Vec3 position, snap, snapped;
     } cases[] = {
@@ -331,8 +331,8 @@ TEST(SnapPosition, LocalCoordinatesSnapToTheirStepInDevelopmentRunsOnly) {
         o->GetTransform().SetLocalPosition({0.26f, 0.26f, 2.5f});
         o->AddComponent<SnapPosition>().snap = {0.5f, 0, 1};
         h.Step();
-        EXPECT_TRUE(Near(o->GetTransform().LocalPosition(),
-                         dev ? Vec3{0.5f, 0.26f, 2} : Vec3{0.26f, 0.26f, 2.5f}, 1e-6f))
+        // What players get, in development runs too.
+        EXPECT_TRUE(Near(o->GetTransform().LocalPosition(), Vec3{0.26f, 0.26f, 2.5f}, 1e-6f))
             << (dev ? "development run" : "shipped run");
     }
 }

@@ -73,6 +73,17 @@ TEST_F(ContentRulesTest, ASequenceThatStartsItselfAgainWithoutAWaitIsReported) {
     }
 }
 
+TEST_F(ContentRulesTest, AnObjectOffItsSnapGridIsAWarning) {
+    content.Write("templates/Level.json", R"({ "name": "Level", "children": [
+        { "name": "table", "transform": { "position": [1, 2, 0] }, "components": [ { "type": "SnapPosition" } ] },
+        { "name": "lamp", "transform": { "position": [0.26, 0.26, 2.5] },
+          "components": [ { "type": "SnapPosition", "snap": [0.5, 0, 1] } ] } ] })");
+    EXPECT_EQ(ProblemsIn("templates/Level.json"),
+              std::vector<std::string>{"children[1](lamp).components[0]: the object 'lamp' lies off its snap "
+                                       "grid (0.5, 0, 1): at (0.26, 0.26, 2.5), on the grid (0.5, 0.26, 2) (trinkit "
+                                       "snap templates/Level.json puts it there)"});
+}
+
 TEST_F(ContentRulesTest, APopupTemplateWithoutARootObjectIsReported) {
     content.Write("resources/PopupWin.json", R"({ "objects": [] })");
     EXPECT_EQ(ProblemsIn("resources/PopupWin.json"),

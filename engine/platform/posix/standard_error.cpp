@@ -33,4 +33,8 @@ void WriteToTerminal(int terminal, std::string_view text) {
     }
 }
 
+bool IsTerminal(std::FILE* stream) {
+    return stream && isatty(fileno(stream)) == 1;
+}
+
 }  // namespace engine::platform
