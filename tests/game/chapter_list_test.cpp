@@ -10,9 +10,9 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/transform.h"
-#include "engine/render/sprite.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing_input.h"
@@ -312,7 +312,7 @@ TEST_F(ChapterListTest, ALockedLevelsPadlockLeavesItsNumberClear) {
     ArriveHome(R"({"HintAmount":1})");
     game::PopupChapters* list = OpenList();
     ASSERT_NE(list, nullptr);
-    StepSeconds(1);  // the list has popped up
+    StepSeconds(1);                                 // the list has popped up
     const engine::Color face{0.79f, 0.81f, 0.85f};  // the locked look's face
     engine::Renderer* renderer = engine::Renderer::Current();
     ASSERT_NE(renderer, nullptr);
