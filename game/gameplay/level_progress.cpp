@@ -46,6 +46,7 @@ void PassCurrent(GameData& d, LevelPosition played, const std::vector<int32_t>& 
                  LevelPassEvents& events) {
     std::vector<int32_t> counts = levelAmount;
     engine::At(counts, 0) = kFirstChapterLevels;
+    bool finishedNow = false;
     switch (StepOn(d.CurrentChapterIndex, d.CurrentLevelIndex, counts)) {
         case Advance::WithinChapter:
             if (d.CurrentChapterIndex == 0) GrowChapter1(d, levelAmount);
@@ -53,6 +54,7 @@ void PassCurrent(GameData& d, LevelPosition played, const std::vector<int32_t>& 
         case Advance::NextChapter:
             break;
         case Advance::None:
+            finishedNow = !d.IsDoneChapter2;
             d.IsDoneChapter2 = true;
             break;
     }
@@ -61,10 +63,10 @@ void PassCurrent(GameData& d, LevelPosition played, const std::vector<int32_t>& 
     d.SelectedChapterIndex = d.CurrentChapterIndex;
     d.SelectedLevelIndex = d.CurrentLevelIndex;
     // A player who has just finished the last chapter goes on with the first chapter's 11th level,
-    // when it has one. The first chapter's progress is at most its 10th level until then, however
-    // many of its levels were played again on the way.
-    if (d.IsDoneChapter2 && d.CurrentChapter1LevelIndex < kFirstChapterLevels &&
-        LastPlayableLevel(levelAmount, 0, true) >= kFirstChapterLevels) {
+    // when it has one; so does a player done before whose first chapter stands at its 10th.
+    const bool toEleventh =
+        finishedNow || (d.IsDoneChapter2 && d.CurrentChapter1LevelIndex == kFirstChapterLevels - 1);
+    if (toEleventh && LastPlayableLevel(levelAmount, 0, true) >= kFirstChapterLevels) {
         d.SelectedChapterIndex = 0;
         d.SelectedLevelIndex = kFirstChapterLevels;
         d.CurrentChapter1LevelIndex = kFirstChapterLevels;

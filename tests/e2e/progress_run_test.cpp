@@ -29,7 +29,8 @@ constexpr const char* kReplay = "wait 1\ntap-object GameCanvas/Popups/PopupWin/C
 // The moves of a level's win script (chapter and level counted from 1), without its comments and
 // its quit, to be followed by more.
 std::string Win(int chapter, int level) {
-    std::ifstream in(kScripts / ("chapter" + std::to_string(chapter)) / ("level_" + std::to_string(level) + "_win.txt"));
+    std::ifstream in(kScripts / ("chapter" + std::to_string(chapter)) /
+                     ("level_" + std::to_string(level) + "_win.txt"));
     EXPECT_TRUE(in) << chapter << "-" << level;
     std::string moves;
     for (std::string line; std::getline(in, line);)
@@ -55,8 +56,12 @@ class ProgressRun : public ::testing::Test {
     }
     // The record's progress: done, current, selected and the first chapter's own current level.
     static std::vector<int> Progress(const nlohmann::json& r) {
-        return {r["IsDoneChapter2"].get<bool>() ? 1 : 0, r["CurrentChapterIndex"], r["CurrentLevelIndex"],
-                r["SelectedChapterIndex"], r["SelectedLevelIndex"], r["CurrentChapter1LevelIndex"]};
+        return {r["IsDoneChapter2"].get<bool>() ? 1 : 0,
+                r["CurrentChapterIndex"],
+                r["CurrentLevelIndex"],
+                r["SelectedChapterIndex"],
+                r["SelectedLevelIndex"],
+                r["CurrentChapter1LevelIndex"]};
     }
     engine::testing::TempDir dir;
     fs::path data = dir.Path() / "data";
@@ -139,13 +144,17 @@ TEST_F(ProgressRun, ReplayAfterAWinPlaysTheLevelThatWasWon) {
          2,
          10},
         {"a second-chapter level chosen from the first chapter",
-         {{"CurrentLevelIndex", 5}, {"SelectedChapterIndex", 1}, {"SelectedLevelIndex", 6}, {"CurrentChapter1LevelIndex", 5}},
+         {{"CurrentLevelIndex", 5},
+          {"SelectedChapterIndex", 1},
+          {"SelectedLevelIndex", 6},
+          {"CurrentChapter1LevelIndex", 5}},
          2,
          7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        e2e::Result r = Play(c.record, Win(c.chapter, c.level) + kReplay + Win(c.chapter, c.level) + "wait 1\n" + kReplay);
+        e2e::Result r = Play(
+            c.record, Win(c.chapter, c.level) + kReplay + Win(c.chapter, c.level) + "wait 1\n" + kReplay);
         EXPECT_EQ(e2e::ErrorLines(r.output), "");
         nlohmann::json record = Record();
         EXPECT_EQ(record["SelectedChapterIndex"], c.chapter - 1);
@@ -156,25 +165,23 @@ TEST_F(ProgressRun, ReplayAfterAWinPlaysTheLevelThatWasWon) {
 // The cheat console's jump to the first chapter's 4th level, made a moment after the first level's
 // lamp was tapped: at some of these moments the level's win comes while the scene is being left.
 // The jump lands on its level every time, and a win that came too late counts for nothing.
+constexpr const char* kJumpToFourthLevel = R"(tap-object DevTools/CheatConsole/Button
+tap-object DevTools/CheatConsole/Panel/Card/Jump/Chapter
+tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key1
+tap-object DevTools/CheatConsole/Panel/Card/Jump/Level
+tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key4
+tap-object DevTools/CheatConsole/Panel/Card/Jump/Go
+)";
+
 TEST_F(ProgressRun, AJumpDuringAWinningSequenceLandsOnItsLevelAndTheLateWinDoesNotCount) {
     int late = 0;
     for (const char* wait : {"0.4", "0.5", "0.6", "0.7", "0.8"}) {
         SCOPED_TRACE(wait);
-        e2e::Result r = Play(nlohmann::json::object(), std::string("wait 1\n"
-                                                                   "drag 540 1850 200 1000 0.3\n"
-                                                                   "wait 0.5\n"
-                                                                   "tap-object Level_1/lamp\n"
-                                                                   "wait ") +
-                                                           wait +
-                                                           "\n"
-                                                           "tap-object DevTools/CheatConsole/Button\n"
-                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Chapter\n"
-                                                           "tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key1\n"
-                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Level\n"
-                                                           "tap-object DevTools/CheatConsole/Panel/Card/Keypad/Key4\n"
-                                                           "tap-object DevTools/CheatConsole/Panel/Card/Jump/Go\n"
-                                                           "wait 2\n"
-                                                           "tap-object Level_4\n");
+        // The console's button goes to the left edge first, out of the lamp's way; Level_4 is
+        // there to aim at only once the 4th level plays.
+        const std::string lamp = "wait 1\ndrag 540 1850 200 1000 0.3\nwait 0.5\ntap-object Level_1/lamp\n";
+        e2e::Result r = Play(nlohmann::json::object(), lamp + "wait " + wait + "\n" + kJumpToFourthLevel +
+                                                           "wait 2\ntap-object Level_4\n");
         EXPECT_EQ(e2e::ErrorLines(r.output), "");
         nlohmann::json record = Record();
         EXPECT_EQ(record["SelectedChapterIndex"], 0);

@@ -10,8 +10,9 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/transform.h"
-#include "engine/render/sprite.h"
 #include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing_input.h"
@@ -28,6 +29,7 @@
 #include "game/ui/popups/popup_chapters.h"
 #include "game/ui/popups/popup_settings.h"
 #include "services_game_fixture.h"
+#include "support/pixels.h"
 
 namespace services_game_test {
 namespace {
@@ -283,6 +285,64 @@ TEST_F(ChapterListTest, PreviousAndNextMoveBetweenChaptersAndStopAtTheEnds) {
         EXPECT_FALSE(list->scrollSnap->IsSnapping());
     }
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+}
+
+// The arrows are dimmed and do nothing where there is no chapter to go to, and lit where there is.
+TEST_F(ChapterListTest, AnArrowWithNoChapterToGoToIsDimmed) {
+    ArriveHome(R"({"CurrentLevelIndex":4,"SelectedLevelIndex":4,"CurrentChapter1LevelIndex":4})");
+    game::PopupChapters* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->previousButton && list->nextButton);
+    EXPECT_FALSE(list->previousButton->Interactable());
+    EXPECT_TRUE(list->nextButton->Interactable());
+    list->OnClickNext();
+    EXPECT_TRUE(list->previousButton->Interactable());
+    EXPECT_FALSE(list->nextButton->Interactable());
+    StepSeconds(0.7);
+    // A tap on the dimmed arrow stays on the last chapter.
+    ASSERT_TRUE(et::TapObject(*h, std::string(kPopups) + "/Panel/Next"));
+    StepSeconds(0.4);
+    EXPECT_EQ(list->ChapterIndex(), 1);
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+}
+
+// A locked level's padlock leaves its number clear, two-digit numbers too: wherever the number
+// is drawn, the button without its number shows its plain face.
+TEST_F(ChapterListTest, ALockedLevelsPadlockLeavesItsNumberClear) {
+    ArriveHome(R"({"HintAmount":1})");
+    game::PopupChapters* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    StepSeconds(1);                                 // the list has popped up
+    const engine::Color face{0.79f, 0.81f, 0.85f};  // the locked look's face
+    engine::Renderer* renderer = engine::Renderer::Current();
+    ASSERT_NE(renderer, nullptr);
+    for (int number : {2, 10, 11, 12}) {
+        SCOPED_TRACE(number);
+        const game::Level& level = *ChapterAt(*list, 0).levels.at(static_cast<size_t>(number - 1));
+        ASSERT_EQ(Looks(ChapterAt(*list, 0))[static_cast<size_t>(number - 1)], 'L');
+        engine::Vec3 corners[4];
+        level.myRt->WorldCorners(corners);
+        const int x0 = static_cast<int>(corners[0].x), y0 = static_cast<int>(corners[0].y);
+        const int x1 = static_cast<int>(corners[2].x), y1 = static_cast<int>(corners[2].y);
+        std::vector<engine::Color> with;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) with.push_back(renderer->PixelAt(x, y));
+        level.levelTmp->Owner().SetActive(false);
+        Step();
+        int numberPixels = 0, covered = 0;
+        size_t k = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++k) {
+                engine::Color without = renderer->PixelAt(x, y);
+                if (testpixels::Near(with[k], without, 0.1f)) continue;
+                ++numberPixels;
+                if (!testpixels::Near(without, face, 0.08f)) ++covered;
+            }
+        level.levelTmp->Owner().SetActive(true);
+        Step();
+        EXPECT_GT(numberPixels, 100);
+        EXPECT_EQ(covered, 0) << "of " << numberPixels << " pixels of the number";
+    }
 }
 
 // A swipe across the list turns the page, and the title follows it.

@@ -124,7 +124,8 @@ TEST_F(LevelFlowTest, ALevelWhoseSceneIsBeingLeftNeitherPassesNorLoses) {
     EXPECT_TRUE(ThePlayer().Enabled());
     EXPECT_FALSE(game::UIManager::Instance()->HasOpenPopup());
     for (const char* how : {"Win", "Lose", "OnSkipLevel"})
-        EXPECT_TRUE(h.Log().Contains(LogLevel::Info, std::string("The game scene is being left: ") + how + " is ignored"));
+        EXPECT_TRUE(h.Log().Contains(LogLevel::Info,
+                                     std::string("The game scene is being left: ") + how + " is ignored"));
 }
 
 TEST_F(LevelFlowTest, TheLevelIsPlayedWithThePointerUntilItEnds) {

@@ -151,7 +151,8 @@ TEST_F(ResultPopupsTest, RestartWithoutAnEndedLevelKeepsTheSelection) {
     Record().SelectedLevelIndex = 6;
     game::PopupWin::SelectPlayedLevel();
     EXPECT_EQ(Record().SelectedLevelIndex, 6);
-    EXPECT_TRUE(Log().Contains(LogLevel::Error, "The win popup's replay has no ended level to play again; the selection stays"));
+    EXPECT_TRUE(Log().Contains(
+        LogLevel::Error, "The win popup's replay has no ended level to play again; the selection stays"));
 }
 
 TEST_F(ResultPopupsTest, RestartAfterALossPlaysTheLevelAgainWithTheFailKept) {

@@ -30,7 +30,8 @@ void KeepDamaged(engine::KeyValueStore& store, const std::string& text) {
 // rewarded refill only to an empty stock: it becomes empty.
 std::vector<std::string> RepairHintStock(GameData& d) {
     if (d.HintAmount >= 0) return {};
-    std::string line = "The saved game record's HintAmount " + std::to_string(d.HintAmount) + " is below 0; it becomes 0";
+    std::string line =
+        "The saved game record's HintAmount " + std::to_string(d.HintAmount) + " is below 0; it becomes 0";
     d.HintAmount = 0;
     return {line};
 }
@@ -53,7 +54,8 @@ void DataManager::LoadData() {
             engine::log::Warning("The saved game record has a wrong value, the field keeps its default: " + w);
             changed = true;
         }
-        std::vector<std::string> changes = BringIntoConfiguredLevels(*record, ConfigManager::Instance()->LevelAmount);
+        std::vector<std::string> changes =
+            BringIntoConfiguredLevels(*record, ConfigManager::Instance()->LevelAmount);
         for (std::string& change : RepairHintStock(*record)) changes.push_back(std::move(change));
         for (const auto& change : changes) {
             engine::log::Warning(change);

@@ -37,7 +37,8 @@ std::vector<std::string> BringIntoConfiguredLevels(GameData& d, const std::vecto
     if (!InRange(levelAmount, d.CurrentChapterIndex, d.CurrentLevelIndex, d.IsDoneChapter2)) {
         auto lastChapter = static_cast<int64_t>(levelAmount.size()) - 1;
         auto chapter = static_cast<int32_t>(std::clamp<int64_t>(d.CurrentChapterIndex, 0, lastChapter));
-        int32_t level = std::clamp(d.CurrentLevelIndex, 0, LastPlayableLevel(levelAmount, chapter, d.IsDoneChapter2));
+        int32_t level =
+            std::clamp(d.CurrentLevelIndex, 0, LastPlayableLevel(levelAmount, chapter, d.IsDoneChapter2));
         changes.push_back(prefix + "current level (" + Position(d.CurrentChapterIndex, d.CurrentLevelIndex) + ")" +
                           outside + "it becomes " + Position(chapter, level));
         d.CurrentChapterIndex = chapter;
@@ -59,7 +60,8 @@ std::vector<std::string> BringIntoConfiguredLevels(GameData& d, const std::vecto
     // the end of the last chapter from sending the player on to the first chapter's later levels.
     if (int32_t furthest = FurthestChapter1Level(levelAmount, d.IsDoneChapter2);
         d.CurrentChapter1LevelIndex > furthest) {
-        changes.push_back(prefix + "CurrentChapter1LevelIndex " + std::to_string(d.CurrentChapter1LevelIndex) +
+        changes.push_back(prefix + "CurrentChapter1LevelIndex " +
+                          std::to_string(d.CurrentChapter1LevelIndex) +
                           " lies past the first chapter's levels that can be played; it becomes " +
                           std::to_string(furthest));
         d.CurrentChapter1LevelIndex = furthest;

@@ -44,6 +44,8 @@ void PopupChapters::UpdateUI() {
     else
         engine::log::Error("The chapter list has no title");
     if (Chapter* chapter = engine::At(chapters, chapterIndex).Get()) chapter->Owner().SetActive(true);
+    if (previousButton) previousButton->SetInteractable(chapterIndex > 0);
+    if (nextButton) nextButton->SetInteractable(static_cast<size_t>(chapterIndex) + 1 < chapters.size());
 }
 
 void PopupChapters::ChangeChapter(int32_t next) {
@@ -76,6 +78,8 @@ static engine::TypeRegistration<PopupChapters> registration("PopupChapters", [](
     t.Field("scrollSnap", &PopupChapters::scrollSnap);
     t.Field("mrecPoint", &PopupChapters::mrecPoint);
     t.Field("chapters", &PopupChapters::chapters);
+    t.Field("previousButton", &PopupChapters::previousButton);
+    t.Field("nextButton", &PopupChapters::nextButton);
     t.Op("OnClickPrevious", &PopupChapters::OnClickPrevious);
     t.Op("OnClickNext", &PopupChapters::OnClickNext);
     t.Op("OnClickBack", &PopupChapters::OnClickBack);

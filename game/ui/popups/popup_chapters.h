@@ -3,7 +3,8 @@
 // look of their status. The chapters are set up from the record on the first opening in a scene;
 // reopening shows the chapter last viewed with the looks of that first opening. A swipe and the
 // previous and next buttons move between the chapters together with the title. While the list is
-// open the banner is hidden and the medium-rectangle ad stands below it.
+// open the banner is hidden and the medium-rectangle ad stands below it. An arrow that has no chapter
+// to go to is dimmed.
 
 #include <any>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/paged_list.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/home/ui/chapter.h"
@@ -26,6 +28,10 @@ class PopupChapters : public PopupBase {
     engine::Ref<engine::UIRect> mrecPoint;
     // One per chapter, in chapter order; each is a page of the list.
     std::vector<engine::Ref<Chapter>> chapters;
+    // The arrows to the chapter before and after: each is dimmed and does nothing where there is
+    // no chapter to go to.
+    engine::Ref<engine::UIButton> previousButton;
+    engine::Ref<engine::UIButton> nextButton;
 
     void Open(const std::any& args) override;
     void OnClickPrevious() { ChangeChapter(-1); }
