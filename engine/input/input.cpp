@@ -35,6 +35,8 @@ void InputSystem::PrimaryUp(Vec2 at) {
 }
 
 PointerCapture* InputSystem::CaptureAt(Vec2 at) const {
+    for (const PointerOverCaptures* o : overCaptures_)
+        if (o->HoldsPress(at)) return nullptr;
     for (PointerCapture* c : captures_)
         if (c->TakesPress(at)) return c;
     return nullptr;
@@ -160,6 +162,7 @@ void InputSystem::BeforeUpdate() {
         t.delta = {};
     }
     runtime_.CollectSystems(captures_);
+    runtime_.CollectSystems(overCaptures_);
     size_t used = 0;
     while (used < queue_.size())
         if (Apply(queue_[used++])) break;

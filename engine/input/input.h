@@ -27,6 +27,7 @@ union SDL_Event;
 namespace engine {
 
 class PointerCapture;
+class PointerOverCaptures;
 
 enum class TouchPhase : int32_t { Began, Moved, Stationary, Ended, Canceled };
 
@@ -96,6 +97,7 @@ class InputSystem final : public EngineSystem {
 
     Runtime& runtime_;
     std::vector<PointerCapture*> captures_;  // this frame's, in system order
+    std::vector<PointerOverCaptures*> overCaptures_;  // this frame's, asked before the captures
     PointerCapture* mouseCapture_ = nullptr;  // took the mouse button that is down
     std::vector<CapturedFinger> capturedFingers_;
     std::vector<InputEvent> queue_;
