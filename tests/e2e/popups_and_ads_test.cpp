@@ -2,7 +2,8 @@
 // headless, with input scripts. The back key does nothing while a scene loads (the chapter list's
 // own back would bring its ads back over the level being loaded) nor before the level's panel
 // knows whether its home button shows; the notice that waits for a connection lies over the
-// medium rectangle.
+// medium rectangle; the cheat console of a development run lies over the ads and takes its own
+// taps there, and its jump leaves no medium rectangle over the level it loads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,26 @@ TEST_F(PopupsAndAds, TheNoticeThatWaitsForAConnectionLiesOverTheMediumRectangle)
     EXPECT_FALSE(Near(ad, {1, 0.97f, 0.9f})) << "the ad, not a card, at first";
     EXPECT_TRUE(Near(Shot("offline.png").ColorAt(kAdX, kAdY), {1, 0.97f, 0.9f})) << "the notice's card";
     EXPECT_TRUE(Near(Shot("online.png").ColorAt(kAdX, kAdY), ad));
+}
+
+// The cheat panel opened over the win popup lies over its medium rectangle: the keys under the ad
+// type, Go jumps to the second chapter's third level, and the ad does not follow into it.
+TEST_F(PopupsAndAds, TheCheatPanelLiesOverTheAdsAndItsJumpLeavesNoMediumRectangle) {
+    const std::string panel = "DevTools/CheatConsole/Panel/Card/";
+    e2e::Result r = Play("Game", std::string(kWon) + "tap-object DevTools/CheatConsole/Button\nwait 0.5\n" +
+                                     "tap-object " + panel + "Jump/Chapter\n" +  // selects: the first key replaces
+                                     "tap-object " + panel + "Keypad/Key2\n" +  // under the ad
+                                     "tap-object " + panel + "Jump/Level\n" +
+                                     "tap-object " + panel + "Keypad/Key3\n" +
+                                     "tap-object " + panel + "Jump/Go\nwait 1\n" +
+                                     "tap-object " + panel + "Close\nwait 2\nshot jumped.png\n" +
+                                     "tap-object Level_3\nquit\n");
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << "the third level plays: " << r.output;
+    nlohmann::json record = Record();
+    EXPECT_EQ(record["SelectedChapterIndex"], 1) << record;
+    EXPECT_EQ(record["SelectedLevelIndex"], 2) << record;
+    EXPECT_FALSE(Near(Shot("jumped.png").ColorAt(kAdX, kAdY), Shot("won.png").ColorAt(kAdX, kAdY)))
+        << "no medium rectangle over the level";
 }
 
 }  // namespace
