@@ -35,6 +35,8 @@ void InputSystem::PrimaryUp(Vec2 at) {
 }
 
 PointerCapture* InputSystem::CaptureAt(Vec2 at) const {
+    for (const PointerOverCaptures* o : overCaptures_)
+        if (o->HoldsPress(at)) return nullptr;
     for (PointerCapture* c : captures_)
         if (c->TakesPress(at)) return c;
     return nullptr;
@@ -173,6 +175,7 @@ void InputSystem::BeforeUpdate() {
         t.delta = {};
     }
     runtime_.CollectSystems(captures_);
+    runtime_.CollectSystems(overCaptures_);
     HoldsPressesBack();  // notes a cover that went during the last frame's work
     size_t used = 0;
     while (used < queue_.size())

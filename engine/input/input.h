@@ -32,6 +32,7 @@ union SDL_Event;
 namespace engine {
 
 class PointerCapture;
+class PointerOverCaptures;
 
 enum class TouchPhase : int32_t { Began, Moved, Stationary, Ended, Canceled };
 
@@ -108,6 +109,7 @@ class InputSystem final : public EngineSystem {
 
     Runtime& runtime_;
     std::vector<PointerCapture*> captures_;  // this frame's, in system order
+    std::vector<PointerOverCaptures*> overCaptures_;  // this frame's, asked before the captures
     PointerCapture* mouseCapture_ = nullptr;  // took the mouse button that is down
     bool mouseHeldBack_ = false;              // the mouse button went down while held back
     double coveredAt_ = -1e300;               // unscaled time the screen was last seen covered

@@ -295,6 +295,7 @@ void Renderer::RenderFrame() {
     painter.Begin(ctx_, pixels, width_, height_, !window_, batching_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
     for (DrawLayer* layer : layers_) layer->DrawOver(painter);
+    for (DrawLayer* layer : layers_) layer->DrawTop(painter);
 
     labels_.Clear();
     world.ForEachObject([&](SceneObject& o) {

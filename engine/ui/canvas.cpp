@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/input/pointer_capture.h"
 #include "engine/render/draw_layer.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_graphic.h"
@@ -44,8 +45,9 @@ UIRect& Canvas::Rect() {
 
 namespace {
 // The canvases that are switched on, in the order they were, so that the UI is found without
-// walking every object of the world each frame. The renderer draws them over the world.
-class CanvasRegistry final : public EngineSystem, public DrawLayer {
+// walking every object of the world each frame. The renderer draws them over the world, those on
+// top over its other layers too, and those take their presses before the pointer captures.
+class CanvasRegistry final : public EngineSystem, public DrawLayer, public PointerOverCaptures {
 public:
     explicit CanvasRegistry(Runtime& runtime) : runtime_(runtime) {}
 
@@ -53,9 +55,14 @@ public:
     std::vector<Canvas*> drawOrder;  // reused by every query
 
     void PrepareDraw() override { LayoutCanvases(runtime_.GetWorld()); }
-    void DrawOver(Painter& painter) override;
+    void DrawOver(Painter& painter) override { DrawCanvases(painter, false); }
+    void DrawTop(Painter& painter) override { DrawCanvases(painter, true); }
+    bool HoldsPress(Vec2 screenPoint) const override;
 
 private:
+    // The canvases on top, or the others.
+    void DrawCanvases(Painter& painter, bool onTop);
+
     Runtime& runtime_;
 };
 
@@ -127,37 +134,57 @@ const std::vector<Canvas*>& CanvasesInDrawOrder(const World&) {
     if (!r) return none;
     r->drawOrder.clear();
     for (Canvas* c : r->enabled)
-        if (c->IsRoot()) r->drawOrder.push_back(c);
+        if (c->DrawnOnItsOwn()) r->drawOrder.push_back(c);
     // A stable insertion sort: there are few canvases, and it needs no buffer of its own.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->onTop != b->onTop ? b->onTop : a->sortingOrder < b->sortingOrder;
+    };
     auto& v = r->drawOrder;
     for (size_t i = 1; i < v.size(); ++i)
-        for (size_t j = i; j > 0 && v[j]->sortingOrder < v[j - 1]->sortingOrder; --j) std::swap(v[j], v[j - 1]);
+        for (size_t j = i; j > 0 && before(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
     return v;
 }
 
+// A canvas on top below the tree's own canvas: a tree of its own.
+static bool StartsOwnTree(const SceneObject& o) {
+    const Canvas* c = o.GetComponent<Canvas>();
+    return c && c->Enabled() && c->onTop;
+}
+
 static void VisitBelow(Transform& t, GroupEffect effect,
-                       const std::function<void(UIGraphic&, const GroupEffect&)>& visit) {
+                       const std::function<void(UIGraphic&, const GroupEffect&)>& visit, bool root) {
     SceneObject& o = t.Owner();
-    if (!o.ActiveInHierarchy()) return;
+    if (!o.ActiveInHierarchy() || (!root && StartsOwnTree(o))) return;
     for (const auto& c : o.Components())
         if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->Enabled()) effect.Apply(*g);
     for (const auto& c : o.Components())
         if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->Enabled()) visit(*g, effect);
-    for (size_t i = 0; i < t.ChildCount(); ++i) VisitBelow(*t.GetChild(i), effect, visit);
+    for (size_t i = 0; i < t.ChildCount(); ++i) VisitBelow(*t.GetChild(i), effect, visit, false);
 }
 
 void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const GroupEffect&)>& visit) {
     Transform* parent = canvas.GetTransform().Parent();
-    VisitBelow(canvas.GetTransform(), parent ? GroupEffectOf(parent->Owner()) : GroupEffect{}, visit);
+    VisitBelow(canvas.GetTransform(), parent ? GroupEffectOf(parent->Owner()) : GroupEffect{}, visit, true);
+}
+
+UIGraphic* GraphicAt(Canvas& canvas, Vec2 p) {
+    UIGraphic* hit = nullptr;
+    VisitGraphics(canvas, [&](UIGraphic& g, const GroupEffect& effect) {
+        if (g.acceptsPointer && effect.blocksPointer && g.HitTest(p)) hit = &g;
+    });
+    return hit;
 }
 
 void LayoutCanvases(const World& world) {
     for (Canvas* c : CanvasesInDrawOrder(world)) c->Layout();
 }
 
-void CanvasRegistry::DrawOver(Painter& painter) {
+void CanvasRegistry::DrawCanvases(Painter& painter, bool onTop) {
     for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld())) {
-        float scale = canvas->ScaleFactor();
+        if (canvas->onTop != onTop) continue;
+        // One below another canvas is scaled as the outer one is.
+        Canvas* root = RootCanvasOf(canvas->Owner());
+        float scale = (root ? root : canvas)->ScaleFactor();
         VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
             if (effect.alpha > 0)
                 Guard("drawing a UI element", [&] { g.Paint(painter, effect.alpha, scale); });
@@ -165,10 +192,17 @@ void CanvasRegistry::DrawOver(Painter& painter) {
     }
 }
 
+bool CanvasRegistry::HoldsPress(Vec2 screenPoint) const {
+    for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld()))
+        if (canvas->onTop && GraphicAt(*canvas, screenPoint)) return true;
+    return false;
+}
+
 static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("onTop", &Canvas::onTop);
 });
 
 static TypeRegistration<CanvasGroup> canvasGroupType("CanvasGroup", [](auto& t) {

@@ -7,9 +7,17 @@
 //
 // Canvases draw after the world, in ascending sorting order, then in hierarchy order; elements
 // inside one draw in hierarchy order (depth first, siblings in order). A canvas below another
-// canvas is part of the outer one.
+// canvas is part of the outer one, unless it is on top.
 //
-// Content: { "type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0 }
+// A canvas on top (`onTop`) is drawn over every draw layer, the ads of the services included
+// (DrawLayer::DrawTop), and takes the presses that land on it before they do
+// (PointerOverCaptures): a notice that the whole screen waits on, a developer's console. Canvases
+// on top draw after all others, in the same order among themselves. One below another canvas
+// (a popup of a screen) is drawn on its own: left out of the outer canvas's tree, laid out
+// within it, scaled as it is and faded by its canvas groups.
+//
+// Content: { "type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0,
+//            "sortingOrder": 0, "onTop": false }
 
 #include <cstdint>
 
@@ -25,6 +33,7 @@ class Canvas : public Component {
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
     int32_t sortingOrder = 0;
+    bool onTop = false;
 
     // UI units to screen pixels for the current screen.
     float ScaleFactor() const;
@@ -39,6 +48,8 @@ class Canvas : public Component {
 
     // Whether this canvas is the root of its UI tree (no canvas above it).
     bool IsRoot() const;
+    // Whether it is drawn and hit as a tree of its own: a root, or a canvas on top.
+    bool DrawnOnItsOwn() const { return onTop || IsRoot(); }
 
     void OnCreate() override;
     void OnEnable() override;

@@ -48,11 +48,8 @@ void UIEventSystem::BeforeUpdate() {
 
 UIGraphic* UIEventSystem::Raycast(Vec2 p) const {
     UIGraphic* hit = nullptr;
-    for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld())) {
-        VisitGraphics(*canvas, [&](UIGraphic& g, const GroupEffect& effect) {
-            if (g.acceptsPointer && effect.blocksPointer && g.HitTest(p)) hit = &g;
-        });
-    }
+    for (Canvas* canvas : CanvasesInDrawOrder(runtime_.GetWorld()))
+        if (UIGraphic* g = GraphicAt(*canvas, p)) hit = g;
     return hit;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/ui/canvas_group.h"
 
 namespace engine {
@@ -14,13 +15,18 @@ class Canvas;
 class UIGraphic;
 class World;
 
-// Active, enabled root canvases: ascending sorting order, then the order they were switched on
-// (for a loaded scene, its hierarchy order). The list is kept by the UI and reused; it holds
-// until the next call.
+// Active, enabled canvases drawn on their own (roots, and canvases on top): those on top last,
+// then ascending sorting order, then the order they were switched on (for a loaded scene, its
+// hierarchy order). The list is kept by the UI and reused; it holds until the next call.
 const std::vector<Canvas*>& CanvasesInDrawOrder(const World& world);
 
-// Active, enabled graphics below (and on) the canvas's object.
+// Active, enabled graphics below (and on) the canvas's object, but for those of a canvas on top
+// below it, which is visited on its own.
 void VisitGraphics(Canvas& canvas, const std::function<void(UIGraphic&, const GroupEffect&)>& visit);
+
+// The topmost graphic of the canvas that takes the pointer at the screen point (it accepts the
+// pointer, every canvas group above it lets it through, and the point lies on it), or null.
+UIGraphic* GraphicAt(Canvas& canvas, Vec2 screenPoint);
 
 // Lays out every root canvas (Canvas::Layout).
 void LayoutCanvases(const World& world);

@@ -81,6 +81,9 @@ void CheatPanel::OnClickLoadLevel() {
     data->SelectedChapterIndex = chapterIndex;
     data->SelectedLevelIndex = levelIndex;
     LoadSceneManager::Instance()->LoadScene(SceneId::Game, LoadSceneManager::Mode::After);
+    // As every other way into a level: the medium rectangle of the screen left (home, a result
+    // popup, the settings) would stay over the level.
+    MaxManager::Instance()->HideMRec();
 }
 
 void CheatPanel::OnClickShowAndHideUI() {

@@ -2,7 +2,7 @@
 // The cheat console's actions. The jump changes only the record's selected chapter and level
 // (the boxes count from 1) and loads the game scene, which plays whatever the record selects; the
 // numbers are not held against the levels that exist, and nothing is saved here (the scene switch
-// saves). The panel toggle shows or hides the current screen's main panel, where the screen has a
+// saves). It hides the medium rectangle, as every other way into a level does. The panel toggle shows or hides the current screen's main panel, where the screen has a
 // UI manager. The ad action places the medium rectangle's top-left corner at (x, y),
 // density-independent units from the screen's top-left corner. A box whose text is not a whole
 // number makes its action do nothing.

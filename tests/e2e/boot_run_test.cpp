@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 using e2e::Quote;
 using testpixels::Near;
 
-bool ReadPng(const fs::path& file, engine::SpritePixels& out) {
-    std::string error;
-    auto s = engine::Sprite::FromFile(file.string(), &error);
-    return s && s->ReadPixels(out, &error);
-}
+using testpixels::ReadPng;
 
 class BootRun : public ::testing::Test {
   protected:

@@ -13,11 +13,7 @@ using testpixels::Near;
 
 namespace fs = std::filesystem;
 
-bool ReadPng(const fs::path& file, engine::SpritePixels& out) {
-    std::string error;
-    auto s = engine::Sprite::FromFile(file.string(), &error);
-    return s && s->ReadPixels(out, &error);
-}
+using testpixels::ReadPng;
 
 // A camera of size 5 on a blue background, a red sprite one unit wide at (2, 3) and a hidden one,
 // in the scene a run starts in.
