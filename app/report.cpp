@@ -1,12 +1,16 @@
 #include "app/report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -25,7 +29,7 @@ namespace {
 
 namespace es = engine::services;
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
     "usage: trinkit report [--data-dir DIR] [--out FILE.html]\n"
@@ -114,8 +118,10 @@ class Builder {
         if (report_.firstTime.empty() || row.time < report_.firstTime) report_.firstTime = row.time;
         report_.lastTime = std::max(report_.lastTime, row.time);
         allRuns_.insert(row.run);
-        Json params = Json::parse(row.parameters, nullptr, false);
-        bool readable = params.is_object();
+        // Parameters nested too deep are not read (nothing that follows recurses without a limit).
+        std::optional<Json> read = es::ReadParameters(row.parameters);
+        bool readable = read.has_value();
+        const Json params = read ? std::move(*read) : Json::object();
         RunState& run = runs_[row.run];
         if (row.service == "analytics") {
             analyticsRuns_.insert(row.run);
@@ -338,14 +344,16 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, size_t te
     for (const auto& row : rows)
         for (size_t i = 0; i < row.size(); ++i) {
             if (width.size() <= i) width.push_back(0);
-            width[i] = std::max(width[i], row[i].size());
+            width[i] = std::max(width[i], es::TextColumns(es::PrintableText(row[i])));
         }
     std::string out;
     for (const auto& row : rows) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i) {
-            std::string pad(width[i] - row[i].size(), ' ');
-            line += i < textColumns ? row[i] + pad : pad + row[i];
+            // What the database holds is shown as text, never as the terminal's control sequences.
+            std::string cell = es::PrintableText(row[i]);
+            std::string pad(width[i] - es::TextColumns(cell), ' ');
+            line += i < textColumns ? cell + pad : pad + cell;
             if (i + 1 < row.size()) line += "  ";
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -364,8 +372,8 @@ PlayReport BuildPlayReport(const std::vector<es::StoredEvent>& rows) {
 
 std::string ReportText(const PlayReport& r) {
     std::string out = Plural(r.runs, "run", "runs") + " (app starts), " +
-                      Plural(r.events, "event", "events") + ", from " + r.firstTime.substr(0, 19) + " to " +
-                      r.lastTime.substr(0, 19) + "\n";
+                      Plural(r.events, "event", "events") + ", from " + es::PrintableText(r.firstTime.substr(0, 19)) +
+                      " to " + es::PrintableText(r.lastTime.substr(0, 19)) + "\n";
     out += "Runs with events of analytics " + Count(r.analyticsRuns) + ", attribution " +
            Count(r.attributionRuns) + ", ad revenue " + Count(r.revenueRuns) + "\n";
     out += SourcesSentence(r) + "\n";
@@ -414,10 +422,11 @@ std::string ReportText(const PlayReport& r) {
 
 namespace {
 
-// Text for the page: what the database holds is written as text, never as markup.
-std::string Html(std::string_view text) {
+// Text for the page: what the database holds is written as text, never as markup, and as
+// characters that HTML and XML take (valid UTF-8, no control characters).
+std::string Html(std::string_view stored) {
     std::string out;
-    for (char c : text) {
+    for (char c : es::PrintableText(stored)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -848,28 +857,47 @@ std::string Now() {
     return text;
 }
 
+// Makes a new file for the page beside it: "<page>.part", or "<page>.part-2" (-3, ...) when that
+// name is taken (by a report stopped before it was done, or by a report writing at the same time).
+// Never opens a file that is there already, nor one that a symlink names.
+int NewPartFile(const fs::path& out, fs::path& part, std::string& why) {
+    for (int n = 1; n <= 100; ++n) {
+        part = out;
+        part += n == 1 ? std::string(".part") : ".part-" + std::to_string(n);
+        int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
+            return -1;
+        }
+    }
+    why = "cannot write " + out.string() + ".part: a hundred files of that name are in the way";
+    return -1;
+}
+
 // Writes the page whole or not at all: beside it first, then in its place.
 std::string WritePage(const fs::path& out, const std::string& page) {
     std::error_code ec;
     if (fs::is_directory(out, ec)) return out.string() + " is a folder";
-    fs::path part = out;
-    part += ".part";
-    {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
-        if (!file) return "cannot write " + part.string();
-        file << page;
-        file.close();
-        if (!file) {
-            fs::remove(part, ec);
-            return "cannot write " + part.string();
-        }
+    fs::path part;
+    std::string why;
+    int fd = NewPartFile(out, part, why);
+    if (fd < 0) return why;
+    for (size_t done = 0; done < page.size() && why.empty();) {
+        ssize_t n = write(fd, page.data() + done, page.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            why = "cannot write " + part.string() + " (" + std::strerror(n == 0 ? EIO : errno) + ")";
     }
-    fs::rename(part, out, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return "cannot write " + out.string() + " (" + ec.message() + ")";
+    if (why.empty() && fsync(fd) != 0) why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
+    if (close(fd) != 0 && why.empty()) why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
+    if (why.empty()) {
+        fs::rename(part, out, ec);
+        if (ec) why = "cannot write " + out.string() + " (" + ec.message() + ")";
     }
-    return {};
+    if (!why.empty()) fs::remove(part, ec);
+    return why;
 }
 
 }  // namespace
