@@ -1,11 +1,6 @@
 #include "app/report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +16,7 @@
 
 #include "app/frame_stats.h"
 #include "app/options.h"
+#include "engine/platform/new_file.h"
 #include "engine/services/ad_screen.h"
 
 namespace app {
@@ -857,47 +853,29 @@ std::string Now() {
     return text;
 }
 
-// Makes a new file for the page beside it: "<page>.part", or "<page>.part-2" (-3, ...) when that
-// name is taken (by a report stopped before it was done, or by a report writing at the same time).
-// Never opens a file that is there already, nor one that a symlink names.
-int NewPartFile(const fs::path& out, fs::path& part, std::string& why) {
-    for (int n = 1; n <= 100; ++n) {
-        part = out;
-        part += n == 1 ? std::string(".part") : ".part-" + std::to_string(n);
-        int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) {
-            why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
-            return -1;
-        }
-    }
-    why = "cannot write " + out.string() + ".part: a hundred files of that name are in the way";
-    return -1;
-}
-
-// Writes the page whole or not at all: beside it first, then in its place.
+// Writes the page whole or not at all: to a file made new beside it first ("<page>.part", or
+// "<page>.part-2" and on while that name is taken, by a report stopped before it was done or one
+// writing at the same time; never through a symlink), then in its place.
 std::string WritePage(const fs::path& out, const std::string& page) {
     std::error_code ec;
     if (fs::is_directory(out, ec)) return out.string() + " is a folder";
-    fs::path part;
-    std::string why;
-    int fd = NewPartFile(out, part, why);
-    if (fd < 0) return why;
-    for (size_t done = 0; done < page.size() && why.empty();) {
-        ssize_t n = write(fd, page.data() + done, page.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            why = "cannot write " + part.string() + " (" + std::strerror(n == 0 ? EIO : errno) + ")";
+    for (int n = 1; n <= 100; ++n) {
+        fs::path part = out;
+        part += n == 1 ? std::string(".part") : ".part-" + std::to_string(n);
+        std::string why;
+        switch (engine::platform::WriteNewFile(part, page, why)) {
+            case engine::platform::NewFileOutcome::Taken:
+                continue;
+            case engine::platform::NewFileOutcome::Failed:
+                return "cannot write " + part.string() + " (" + why + ")";
+            case engine::platform::NewFileOutcome::Written:
+                fs::rename(part, out, ec);
+                if (!ec) return {};
+                fs::remove(part, ec);
+                return "cannot write " + out.string() + " (" + ec.message() + ")";
+        }
     }
-    if (why.empty() && fsync(fd) != 0) why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
-    if (close(fd) != 0 && why.empty()) why = "cannot write " + part.string() + " (" + std::strerror(errno) + ")";
-    if (why.empty()) {
-        fs::rename(part, out, ec);
-        if (ec) why = "cannot write " + out.string() + " (" + ec.message() + ")";
-    }
-    if (!why.empty()) fs::remove(part, ec);
-    return why;
+    return "cannot write " + out.string() + ".part: a hundred files of that name are in the way";
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/services/event_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/platform/new_file.h"
 #include "engine/store/sqlite.h"
 
 namespace engine::services {
@@ -70,9 +69,15 @@ struct Problem {
     explicit operator bool() const { return !why.empty(); }
 };
 
+// SQLite's words for what is wrong, which may quote names from the file: shown on one line, as
+// text (see PrintableText).
+std::string Why(std::string words) {
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    return words.empty() ? std::string("unknown error") : PrintableText(words);
+}
+
 Problem ProblemOf(sqlite3* db) {
-    std::string why = sqlite3_errmsg(db);
-    return {why.empty() ? std::string("unknown error") : why, IsDamage(sqlite3_extended_errcode(db))};
+    return {Why(sqlite3_errmsg(db)), IsDamage(sqlite3_extended_errcode(db))};
 }
 
 // SQLite's quick check, and the shape of the tables of ours that are there: the one test of
@@ -82,7 +87,12 @@ Problem Check(sqlite3* db) {
         Statement check(db, "PRAGMA quick_check");
         if (!check) return ProblemOf(db);
         if (check.Step() != SQLITE_ROW) return ProblemOf(db);
-        if (std::string verdict = check.Text(0); verdict != "ok") return {verdict, true};
+        if (std::string verdict = check.Text(0); verdict != "ok") {
+            // Its first finding, without the heading over them.
+            constexpr std::string_view kHeading = "*** in database main ***\n";
+            if (verdict.starts_with(kHeading)) verdict.erase(0, kHeading.size());
+            return {Why(verdict.substr(0, verdict.find('\n'))), true};
+        }
     }
     const std::pair<const char*, const char*> tables[] = {{"events", kSelectColumns},
                                                           {"runs", "SELECT run, started FROM runs"}};
@@ -187,7 +197,7 @@ private:
     Problem Run(const char* sql) {
         std::string why = Exec(db_, sql);
         if (why.empty()) return {};
-        return {why, IsDamage(sqlite3_extended_errcode(db_))};
+        return {Why(why), IsDamage(sqlite3_extended_errcode(db_))};
     }
 
     // Nothing when the database is open and sound.
@@ -491,8 +501,7 @@ std::string WithoutRawControls(const std::string& json) {
 }
 
 bool FolderWritable(const fs::path& file) {
-    fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    return access(folder.c_str(), W_OK) == 0;
+    return platform::CanCreateFilesIn(file.has_parent_path() ? file.parent_path() : fs::path("."));
 }
 
 bool HasWriteAheadLog(const fs::path& file) {
@@ -582,10 +591,11 @@ Problem Read(const std::string& name, int flags, const EventQuery& query, EventQ
 
 EventQueryResult QueryEvents(const fs::path& file, const EventQuery& query) {
     EventQueryResult result;
+    const std::string name = PrintableText(file.string());
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         result.status = EventQueryResult::Status::Missing;
-        result.message = file.string() + ": there is no events database (no events have been recorded)";
+        result.message = name + ": there is no events database (no events have been recorded)";
         return result;
     }
     Problem p = Read(file.string(), 0, query, result);
@@ -597,19 +607,19 @@ EventQueryResult QueryEvents(const fs::path& file, const EventQuery& query) {
     if (p.damaged) {
         result.status = EventQueryResult::Status::Damaged;
         fs::path aside = AsideName(file);
-        result.message = file.string() + ": the events database cannot be read: it is damaged (" + p.why + ")";
+        result.message = name + ": the events database cannot be read: it is damaged (" + p.why + ")";
         result.message += writable && !aside.empty()
-                              ? "; the next run keeps it beside as " + aside.filename().string() +
+                              ? "; the next run keeps it beside as " + PrintableText(aside.filename().string()) +
                                     " and starts a new one (the saved record is not touched)"
                               : "; it stays as it is, for its folder cannot be written (a run there stores no events)";
         return result;
     }
     result.status = EventQueryResult::Status::Unreadable;
-    result.message = file.string() + ": the events database cannot be read (" + p.why + ")";
+    result.message = name + ": the events database cannot be read (" + p.why + ")";
     if (!writable)
         result.message += HasWriteAheadLog(file)
                               ? ": its folder cannot be written, and its last events, in " +
-                                    file.filename().string() + "-wal, cannot be read without that"
+                                    PrintableText(file.filename().string()) + "-wal, cannot be read without that"
                               : ": its folder cannot be written";
     return result;
 }
