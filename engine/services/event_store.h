@@ -48,7 +48,8 @@ inline constexpr size_t kMostUnstoredEvents = 100000;
 
 class EventStore {
 public:
-    // The database file; an empty path keeps no events (a run without a data folder).
+    // The database file; an empty path keeps no events (a run without a data folder). `lockWait`:
+    // how long a write waits for another process's lock before the try counts as failed.
     explicit EventStore(std::filesystem::path file, std::chrono::milliseconds lockWait = kEventsLockWait);
     // Writes what was recorded, then stops the writer.
     ~EventStore();
@@ -125,7 +126,7 @@ struct StoredEvent {
 struct EventQueryResult {
     // Missing: no file. Damaged: SQLite finds it damaged, and the next run sets it aside (the
     // message says so only where that run can). Unreadable: it cannot be read for now (a read-only
-    // folder that its write-ahead log needs, an I/O error, a lock), and no run changes that.
+    // folder that its write-ahead log needs, an I/O error, a lock), and no run sets it aside.
     enum class Status { Ok, Missing, Damaged, Unreadable };
     Status status = Status::Ok;
     std::string message;  // what is wrong and what the next run does about it, when not Ok
