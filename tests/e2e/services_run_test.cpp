@@ -157,12 +157,14 @@ TEST_F(EventsCommand, ShowsRowsThatNoRunWritesEscapedAndAnEmptyFileHoldsNoEvents
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-        engine::sqlite::Statement insert(
-            db, "INSERT INTO events(time, run, service, name, parameters) VALUES (?, 2, 'analytics', ?, ?)");
-        insert.Bind(1, "2026-05-01 10:00:00.000\xff");
-        insert.Bind(2, "level\x1b[2J\xfe");
-        insert.Bind(3, "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
-        ASSERT_EQ(insert.Step(), SQLITE_DONE);
+        {
+            engine::sqlite::Statement insert(
+                db, "INSERT INTO events(time, run, service, name, parameters) VALUES (?, 2, 'analytics', ?, ?)");
+            insert.Bind(1, "2026-05-01 10:00:00.000\xff");
+            insert.Bind(2, "level\x1b[2J\xfe");
+            insert.Bind(3, "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+            EXPECT_EQ(insert.Step(), SQLITE_DONE);
+        }
         sqlite3_close(db);
     }
     for (const char* format : {"--json", "--csv", ""}) {
