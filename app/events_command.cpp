@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "usage: trinkit events [--data-dir DIR] [--service SERVICE] [--name NAME] [--run last|all] [--json|--csv]\n"
     "\n"
     "Lists the events that runs recorded in DIR/events.db, oldest first: by default those of the last\n"
-    "run that recorded any, as a table.\n"
+    "run that recorded any, as a table. A byte that is not UTF-8, and a control character, is shown as\n"
+    "\\xNN (in JSON, only the bytes that are not UTF-8: JSON has escapes of its own for the others).\n"
     "\n"
     "  --service SERVICE  only analytics, user-property, attribution or ad-revenue events\n"
     "  --name NAME        only events of this name\n"
@@ -88,16 +89,18 @@ int RunEvents(const std::vector<std::string>& args) {
     // has committed so far.
     es::EventQueryResult result = es::QueryEvents(o.dataDir / es::kEventsFileName, o.query);
     using Status = es::EventQueryResult::Status;
-    if (result.status == Status::Damaged) {
-        std::cerr << "trinkit: " << result.message
-                  << "; the next run keeps it beside as events.db.damaged and starts a new one (the saved "
-                     "record is not touched)\n";
+    if (result.status == Status::Damaged || result.status == Status::Unreadable) {
+        std::cerr << "trinkit: " << result.message << "\n";
         return 1;
     }
     if (result.status == Status::Missing) std::cerr << "trinkit: " << result.message << "\n";
     // A machine-readable format always gives its empty form, so that a pipe reads no rows rather than nothing.
     if (result.status == Status::Ok || o.format != es::EventFormat::Table)
         std::cout << es::FormatEvents(result.rows, o.format);
+    if (result.unreadable > 0)
+        std::cerr << "trinkit: " << result.unreadable << (result.unreadable == 1 ? " event has" : " events have")
+                  << " parameters that cannot be read (not a JSON object, or nested deeper than "
+                  << es::kMostParameterDepth << " levels); they are shown as their text\n";
     return 0;
 }
 

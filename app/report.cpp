@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 
 #include "app/frame_stats.h"
 #include "app/options.h"
+#include "engine/platform/new_file.h"
 #include "engine/services/ad_screen.h"
 
 namespace app {
@@ -25,7 +25,7 @@ namespace {
 
 namespace es = engine::services;
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
     "usage: trinkit report [--data-dir DIR] [--out FILE.html]\n"
@@ -114,8 +114,10 @@ class Builder {
         if (report_.firstTime.empty() || row.time < report_.firstTime) report_.firstTime = row.time;
         report_.lastTime = std::max(report_.lastTime, row.time);
         allRuns_.insert(row.run);
-        Json params = Json::parse(row.parameters, nullptr, false);
-        bool readable = params.is_object();
+        // Parameters nested too deep are not read (nothing that follows recurses without a limit).
+        std::optional<Json> read = es::ReadParameters(row.parameters);
+        bool readable = read.has_value();
+        const Json params = read ? std::move(*read) : Json::object();
         RunState& run = runs_[row.run];
         if (row.service == "analytics") {
             analyticsRuns_.insert(row.run);
@@ -338,14 +340,16 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, size_t te
     for (const auto& row : rows)
         for (size_t i = 0; i < row.size(); ++i) {
             if (width.size() <= i) width.push_back(0);
-            width[i] = std::max(width[i], row[i].size());
+            width[i] = std::max(width[i], es::TextColumns(es::PrintableText(row[i])));
         }
     std::string out;
     for (const auto& row : rows) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i) {
-            std::string pad(width[i] - row[i].size(), ' ');
-            line += i < textColumns ? row[i] + pad : pad + row[i];
+            // What the database holds is shown as text, never as the terminal's control sequences.
+            std::string cell = es::PrintableText(row[i]);
+            std::string pad(width[i] - es::TextColumns(cell), ' ');
+            line += i < textColumns ? cell + pad : pad + cell;
             if (i + 1 < row.size()) line += "  ";
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -364,8 +368,8 @@ PlayReport BuildPlayReport(const std::vector<es::StoredEvent>& rows) {
 
 std::string ReportText(const PlayReport& r) {
     std::string out = Plural(r.runs, "run", "runs") + " (app starts), " +
-                      Plural(r.events, "event", "events") + ", from " + r.firstTime.substr(0, 19) + " to " +
-                      r.lastTime.substr(0, 19) + "\n";
+                      Plural(r.events, "event", "events") + ", from " + es::PrintableText(r.firstTime.substr(0, 19)) +
+                      " to " + es::PrintableText(r.lastTime.substr(0, 19)) + "\n";
     out += "Runs with events of analytics " + Count(r.analyticsRuns) + ", attribution " +
            Count(r.attributionRuns) + ", ad revenue " + Count(r.revenueRuns) + "\n";
     out += SourcesSentence(r) + "\n";
@@ -414,10 +418,11 @@ std::string ReportText(const PlayReport& r) {
 
 namespace {
 
-// Text for the page: what the database holds is written as text, never as markup.
-std::string Html(std::string_view text) {
+// Text for the page: what the database holds is written as text, never as markup, and as
+// characters that HTML and XML take (valid UTF-8, no control characters).
+std::string Html(std::string_view stored) {
     std::string out;
-    for (char c : text) {
+    for (char c : es::PrintableText(stored)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -848,28 +853,29 @@ std::string Now() {
     return text;
 }
 
-// Writes the page whole or not at all: beside it first, then in its place.
+// Writes the page whole or not at all: to a file made new beside it first ("<page>.part", or
+// "<page>.part-2" and on while that name is taken, by a report stopped before it was done or one
+// writing at the same time; never through a symlink), then in its place.
 std::string WritePage(const fs::path& out, const std::string& page) {
     std::error_code ec;
     if (fs::is_directory(out, ec)) return out.string() + " is a folder";
-    fs::path part = out;
-    part += ".part";
-    {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
-        if (!file) return "cannot write " + part.string();
-        file << page;
-        file.close();
-        if (!file) {
-            fs::remove(part, ec);
-            return "cannot write " + part.string();
+    for (int n = 1; n <= 100; ++n) {
+        fs::path part = out;
+        part += n == 1 ? std::string(".part") : ".part-" + std::to_string(n);
+        std::string why;
+        switch (engine::platform::WriteNewFile(part, page, why)) {
+            case engine::platform::NewFileOutcome::Taken:
+                continue;
+            case engine::platform::NewFileOutcome::Failed:
+                return "cannot write " + part.string() + " (" + why + ")";
+            case engine::platform::NewFileOutcome::Written:
+                fs::rename(part, out, ec);
+                if (!ec) return {};
+                fs::remove(part, ec);
+                return "cannot write " + out.string() + " (" + ec.message() + ")";
         }
     }
-    fs::rename(part, out, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return "cannot write " + out.string() + " (" + ec.message() + ")";
-    }
-    return {};
+    return "cannot write " + out.string() + ".part: a hundred files of that name are in the way";
 }
 
 }  // namespace

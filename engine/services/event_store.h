@@ -12,17 +12,23 @@
 // Recording costs the caller a copy of the event: a frame's events are handed to a writer thread
 // at the end of the frame and written there in one transaction, committed before the next batch.
 // A run killed at any moment loses at most the events of its last frames (well under a second).
-// A database that cannot be read is reported, kept beside as events.db.damaged (-2, -3, ...) and
-// started afresh; nothing else in the data folder is touched.
+// A database that SQLite finds damaged (corrupt, not a database, or tables of another shape) is
+// reported, kept beside as events.db.damaged (-2, -3, ...) and started afresh; nothing else in the
+// data folder is touched. One that cannot be opened or written for now (another process holding
+// its write lock, a read-only file or folder, a full disk, an I/O error) stays where it is: the
+// run's events wait in memory and are tried again at the next frames while the run lasts; the log
+// says once that they are not being stored and why, and at the end how many never were.
 //
 // Secrets (keys, ad unit ids) never reach the file: each registered secret is replaced, wherever
 // it appears in a name or a text value, by its label in brackets ("[banner ad unit]").
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,11 +41,16 @@ namespace engine::services {
 
 // The database's name in the data folder.
 inline constexpr const char* kEventsFileName = "events.db";
+// How long a write waits for another process's lock on the database before it counts as failed.
+inline constexpr std::chrono::milliseconds kEventsLockWait{5000};
+// Events that wait in memory while the database cannot take them; later ones are counted, not kept.
+inline constexpr size_t kMostUnstoredEvents = 100000;
 
 class EventStore {
 public:
-    // The database file; an empty path keeps no events (a run without a data folder).
-    explicit EventStore(std::filesystem::path file);
+    // The database file; an empty path keeps no events (a run without a data folder). `lockWait`:
+    // how long a write waits for another process's lock before the try counts as failed.
+    explicit EventStore(std::filesystem::path file, std::chrono::milliseconds lockWait = kEventsLockWait);
     // Writes what was recorded, then stops the writer.
     ~EventStore();
     EventStore(const EventStore&) = delete;
@@ -77,6 +88,7 @@ private:
     void WriteWhatWasSaid();
 
     std::filesystem::path file_;
+    std::chrono::milliseconds lockWait_;
     std::mutex recordMutex_;
     std::vector<Pending> recorded_;  // since the last EndFrame
 
@@ -92,7 +104,7 @@ private:
     std::thread thread_;
 };
 
-// Reading the database back (trinkit events).
+// Reading the database back (trinkit events, trinkit report).
 enum class EventRuns { Last, All };
 
 struct EventQuery {
@@ -101,6 +113,7 @@ struct EventQuery {
     EventRuns runs = EventRuns::Last;
 };
 
+// The rows' texts as they are stored: any bytes (see PrintableText and FormatEvents for showing them).
 struct StoredEvent {
     int64_t id = 0;
     std::string time;
@@ -111,17 +124,41 @@ struct StoredEvent {
 };
 
 struct EventQueryResult {
-    enum class Status { Ok, Missing, Damaged };
+    // Missing: no file. Damaged: SQLite finds it damaged, and the next run sets it aside (the
+    // message says so only where that run can). Unreadable: it cannot be read for now (a read-only
+    // folder that its write-ahead log needs, an I/O error, a lock), and no run sets it aside.
+    enum class Status { Ok, Missing, Damaged, Unreadable };
     Status status = Status::Ok;
-    std::string message;  // what is wrong, when not Ok
+    std::string message;  // what is wrong and what the next run does about it, when not Ok
     std::vector<StoredEvent> rows;
+    // Rows whose parameters cannot be read (see ReadParameters); they are still among the rows.
+    int64_t unreadable = 0;
 };
 
-// The rows of `file` that match, oldest first. The file is only read.
+// The rows of `file` that match, oldest first. The file is only read. A database that has no
+// events table yet (a first run stopped while it made the file) holds no rows.
 EventQueryResult QueryEvents(const std::filesystem::path& file, const EventQuery& query);
 
+// Parameters nested deeper than this (objects and arrays inside one another) are not read.
+inline constexpr int kMostParameterDepth = 64;
+// A row's parameters: a JSON object nested at most kMostParameterDepth deep, or nothing (not JSON,
+// not an object, too deep). Reading never recurses; what it gives can be copied and written safely.
+std::optional<nlohmann::ordered_json> ReadParameters(std::string_view text);
+
+// Text from the database as it may be shown on a terminal or a page: UTF-8 without control
+// characters stays as it is; each byte that is not part of a UTF-8 character, and each byte of a
+// control character (tab and line breaks included, C1 controls too), is written as "\xNN".
+std::string PrintableText(std::string_view text);
+// The columns that a printable text takes on a terminal: one per character.
+size_t TextColumns(std::string_view printable);
+// The text as valid UTF-8: only the bytes that are not part of a UTF-8 character become "\xNN".
+std::string Utf8Text(std::string_view text);
+
 enum class EventFormat { Table, Json, Csv };
-// Text of the rows: an aligned table, a JSON array of objects, or CSV with a header line.
+// Text of the rows: an aligned table, a JSON array of objects, or CSV with a header line. Every
+// text is valid UTF-8 with no control characters but the line ends: the table and CSV show the
+// stored texts as PrintableText, the JSON as Utf8Text (control characters in JSON's escapes);
+// parameters that cannot be read are given as their text (a JSON string, not an object).
 std::string FormatEvents(const std::vector<StoredEvent>& rows, EventFormat format);
 
 }  // namespace engine::services

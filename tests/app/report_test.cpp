@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/printable.h"
+
 namespace {
 
 namespace es = engine::services;
@@ -276,6 +278,34 @@ TEST(PlayReportPage, ShowsWhatTheDatabaseHoldsAsTextAndLoadsAndRunsNothing) {
         for (size_t at; (at = rest.find(ns)) != std::string::npos;) rest.erase(at, std::string(ns).size());
     EXPECT_EQ(rest.find("://"), std::string::npos);
     EXPECT_EQ(rest.find("url("), std::string::npos);
+}
+
+// A database may hold any bytes: on the terminal and in the page (which stays valid HTML and XML)
+// what is not UTF-8, and every control character, shows as "\xNN".
+TEST(PlayReportPage, TextsThatAreNotUtf8AndControlCharactersAreShownEscapedOnTheTerminalAndInThePage) {
+    Events e;
+    e.Add(1, "ad-revenue", "ad_revenue",
+          {{"revenue", 0.5}, {"additional", {{"ad_format", "BAN\x1b[2JNER\x07"}, {"placement", "p\xc2\x9b" "1m\x7f"}}}});
+    std::vector<es::StoredEvent> rows = e.Rows();
+    rows[0].time = "\xff\x1b]0;title\x07" + rows[0].time;
+    rows.push_back({2, "2026-05-01 10:00:05.000\xfe", 1, "ad-revenue", "ad_revenue", "{\"revenue\":\"\xff\"}"});
+    PlayReport r = BuildPlayReport(rows);
+    EXPECT_EQ(r.unreadable, 1);
+    std::string text = app::ReportText(r);
+    std::string page = app::ReportPage(r, "/data/\x1b[1m/events.db\xff", "2026-05-01 10:00");
+    EXPECT_TRUE(testtext::Printable(text)) << text;
+    EXPECT_TRUE(testtext::Printable(page)) << page;
+    for (const std::string* shown : {&text, &page}) {
+        EXPECT_NE(shown->find("BAN\\x1b[2JNER\\x07"), std::string::npos) << *shown;
+        EXPECT_NE(shown->find("p\\xc2\\x9b1m\\x7f"), std::string::npos) << *shown;
+        EXPECT_NE(shown->find("\\xff\\x1b]0;title\\x07"), std::string::npos) << *shown;
+    }
+    EXPECT_NE(page.find("/data/\\x1b[1m/events.db\\xff"), std::string::npos);
+    // The columns line up on the terminal as they are shown.
+    EXPECT_NE(text.find("  format             placement        impressions  revenue (USD)\n"
+                        "  BAN\\x1b[2JNER\\x07  p\\xc2\\x9b1m\\x7f            1         0.5000\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -273,6 +273,8 @@ TEST_F(ReportRun, AMissingEmptyOrDamagedDatabaseIsSaidAndNoPageIsWritten) {
     const Case cases[] = {
         {"missing", "", "", "there is no events database"},
         {"empty", empty, "", "the events database holds no events yet; no report is written"},
+        {"without tables (a first run stopped as it made it)", "PRAGMA journal_mode=WAL", "",
+         "the events database holds no events yet; no report is written"},
         {"of another shape", shape, "", "the events database cannot be read"},
         {"not a database", "", std::string(8192, 'x'), "the events database cannot be read"},
     };
@@ -321,6 +323,19 @@ TEST_F(ReportRun, APageThatCannotGoWhereItIsToldLeavesNothingAndTheDatabaseIsNev
     EXPECT_EQ(fine.code, 0) << fine.output;
     EXPECT_TRUE(fs::exists(Data() / "report.html"));
     EXPECT_FALSE(fs::exists(Data() / "report.html.part"));
+
+    // The page is written to a file of its own, made new: a symlink of the temporary file's name
+    // (or a file left there) is not written through, and stays as it is.
+    fs::path elsewhere = dir.Write("elsewhere.txt", "not the report's");
+    fs::create_symlink(elsewhere, Data() / "report.html.part");
+    fs::remove(Data() / "report.html");
+    e2e::Result beside = Report();
+    EXPECT_EQ(beside.code, 0) << beside.output;
+    EXPECT_EQ(e2e::ReadText(elsewhere), "not the report's");
+    EXPECT_TRUE(fs::is_symlink(Data() / "report.html.part"));
+    EXPECT_FALSE(fs::is_symlink(Data() / "report.html"));
+    EXPECT_NE(e2e::ReadText(Data() / "report.html").find("<h1>Play report</h1>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Data() / "report.html.part-2"));
 
     e2e::Result usage = e2e::RunTrinkit("report --outfile x.html");
     EXPECT_EQ(usage.code, 2) << usage.output;

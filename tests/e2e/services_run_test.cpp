@@ -9,6 +9,7 @@
 #include "engine/platform/file_lock.h"
 #include "engine/services/event_store.h"
 #include "engine/store/kv_store.h"
+#include "engine/store/sqlite.h"
 #include "engine/testing/testing.h"
 
 namespace {
@@ -146,6 +147,47 @@ TEST_F(EventsCommand, AMissingOrDamagedDatabaseIsReportedAndNothingIsTouched) {
     auto prefs = engine::KeyValueStore::Open(data.Path() / "prefs.db", &error);
     ASSERT_TRUE(prefs) << error;
     EXPECT_EQ(prefs->GetString("GameData"), "{\"level\":3}");
+}
+
+// Rows that no run writes: parameters nested past any limit, texts that are not UTF-8 and that
+// hold the terminal's control sequences. Every format shows them, escaped, and says which
+// parameters it could not read; an empty file (a first run stopped as it made the database) holds
+// no events, and nothing calls it damaged.
+TEST_F(EventsCommand, ShowsRowsThatNoRunWritesEscapedAndAnEmptyFileHoldsNoEvents) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+        {
+            engine::sqlite::Statement insert(
+                db, "INSERT INTO events(time, run, service, name, parameters) VALUES (?, 2, 'analytics', ?, ?)");
+            insert.Bind(1, "2026-05-01 10:00:00.000\xff");
+            insert.Bind(2, "level\x1b[2J\xfe");
+            insert.Bind(3, "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+            EXPECT_EQ(insert.Step(), SQLITE_DONE);
+        }
+        sqlite3_close(db);
+    }
+    for (const char* format : {"--json", "--csv", ""}) {
+        Result r = Events(format);
+        ASSERT_EQ(r.code, 0) << format << "\n" << r.output.substr(0, 2000);
+        EXPECT_NE(r.output.find("1 event has parameters that cannot be read"), std::string::npos) << format;
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << format;
+        EXPECT_EQ(r.output.find('\xff'), std::string::npos) << format;
+    }
+    Result json = Events("--json --run all");
+    size_t from = json.output.find("[\n"), to = json.output.rfind("]\n");  // without the line on stderr
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << json.output.substr(0, 2000);
+    auto rows = nlohmann::json::parse(json.output.substr(from, to + 1 - from));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4]["name"], "level\x1b[2J\\xfe");
+    EXPECT_EQ(rows[4]["time"], "2026-05-01 10:00:00.000\\xff");
+    EXPECT_TRUE(rows[4]["parameters"].is_string());
+
+    et::TempDir stopped;
+    { std::ofstream(stopped.Path() / "events.db"); }
+    Result empty = RunTk("events --json --data-dir " + Quote(stopped.Path()));
+    EXPECT_EQ(empty.code, 0) << empty.output;
+    EXPECT_EQ(empty.output, "[]\n");
 }
 
 TEST(EventsCommandLine, WrongArgumentsAreUsageErrors) {
