@@ -188,7 +188,9 @@ int RunGame(const Options& options) {
     std::string unlocked;
     if (!LockDataDir(dataDir, folderLock, "quit it first, or give this run its own --data-dir", unlocked)) return 1;
 
-    engine::log::OpenFile((dataDir / "trinkit.log").string());
+    if (std::string why; !engine::log::OpenFile((dataDir / "trinkit.log").string(), &why))
+        engine::log::Warning("The log file " + (dataDir / "trinkit.log").string() + " cannot be written (" + why +
+                             "); this run keeps no log");
     engine::EngineSettings settings;
     settings.dataDir = dataDir;
     // Without the lock another process could write the store too: the run keeps away from it.

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/platform/own_file.h"
 #include "engine/platform/standard_error.h"
 
 namespace engine {
@@ -54,13 +55,13 @@ void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-bool OpenFile(const std::string& path) {
+bool OpenFile(const std::string& path, std::string* why) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
+    s.file = platform::OpenOwnFile(path, platform::OwnFileWrite::Append, why);
     return s.file != nullptr;
 }
 

@@ -26,7 +26,9 @@ void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
 // Opens (appending) the log file; an empty path closes it.
-bool OpenFile(const std::string& path);
+// The file is never written through a symbolic link or another name (platform/own_file.h); false,
+// with the reason in `why` when given, when it cannot be opened.
+bool OpenFile(const std::string& path, std::string* why = nullptr);
 void CloseFile();
 // Lines below this level are not written to stderr (they still reach file and captures).
 void SetStderrLevel(LogLevel level);

@@ -9,7 +9,8 @@ namespace engine {
 // An exclusive lock on a file between processes, held while the object lives. The system
 // releases it when the process ends, however it ends, so a lock is never left behind. The file
 // itself stays; while the lock is held it holds the holder's process id, so that a refusal can
-// name it.
+// name it. The file is opened as the engine's own files are (platform/own_file.h): a symbolic
+// link, or a file of other names or kinds, under its name is not locked (Failed).
 class FileLock {
 public:
     enum class Outcome {
@@ -30,6 +31,7 @@ public:
 private:
     void Release();
     int handle_ = -1;  // the system's handle of the open file
+    bool writable_ = false;
 };
 
 }  // namespace engine

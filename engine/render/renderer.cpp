@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <typeinfo>
 
 #include "engine/core/codecs.h"
@@ -14,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/platform/memory.h"
+#include "engine/platform/own_file.h"
 #include "engine/render/draw_layer.h"
 #include "engine/render/font.h"
 #include "engine/render/render_context.h"
@@ -389,8 +391,16 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string* er
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    bool saved = IMG_SavePNG(shot.get(), file.string().c_str()) == 0;
-    std::string why = saved ? "" : IMG_GetError();
+    // Written as the engine's own files are: never through a symbolic link under the file's name.
+    std::string why;
+    std::FILE* out = platform::OpenOwnFile(file, platform::OwnFileWrite::Replace, &why);
+    SDL_RWops* rw = out ? SDL_RWFromFP(out, SDL_TRUE) : nullptr;
+    if (out && !rw) {
+        std::fclose(out);
+        why = SDL_GetError();
+    }
+    bool saved = rw && IMG_SavePNG_RW(shot.get(), rw, 1) == 0;
+    if (rw && !saved) why = IMG_GetError();
     if (inPlace) swapRedAndBlue();
     return saved ? true : fail(why);
 }

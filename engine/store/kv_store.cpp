@@ -47,11 +47,24 @@ std::string OpenReadOnly(const std::filesystem::path& file, sqlite3*& db, std::m
         }
     }
     if (!parameters.empty()) uri += "?" + parameters;
-    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(uri.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_busy_timeout(db, 5000);
     values.clear();
     return ReadEntries(db, values);
+}
+
+// The store is never opened through a symbolic link, of its file or of the files SQLite keeps
+// beside it; when one is there, a failure to open says so.
+std::string SymbolicLinkBeside(const std::filesystem::path& file) {
+    for (const char* beside : {"", "-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        const std::filesystem::path name = file.string() + beside;
+        if (std::filesystem::is_symlink(name, ec))
+            return " (" + name.filename().string() + " is a symbolic link, which is not followed)";
+    }
+    return {};
 }
 
 }  // namespace
@@ -65,7 +78,7 @@ KeyValueStore::~KeyValueStore() {
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error,
                                                    Access access) {
     auto fail = [&](sqlite3* db, const std::string& why) -> std::unique_ptr<KeyValueStore> {
-        if (error) *error = file.string() + ": " + why;
+        if (error) *error = file.string() + ": " + why + SymbolicLinkBeside(file);
         sqlite3_close(db);
         return nullptr;
     };
@@ -95,7 +108,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Never through a symbolic link: the store is written, and its log and shared memory beside it
+    // would follow the link's target.
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     if (rc != SQLITE_OK) return fail(db, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_busy_timeout(db, 5000);
     std::string why;

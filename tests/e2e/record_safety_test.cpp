@@ -177,4 +177,32 @@ TEST_F(RecordSafety, AValueComesFromAFileOrTheStandardInput) {
     EXPECT_EQ(Saved("Notes"), big);
 }
 
+// A symbolic link placed under the name of a file that runs and changes write in the data folder
+// (the lock, the log, the store, a screenshot) is never written through: its target stays as it
+// was, and the run says which file it left alone.
+TEST(DataFolderFiles, AreNeverWrittenThroughASymbolicLink) {
+    et::TempDir dir;
+    const std::string precious = "somebody's file, not the game's\n";
+    const auto target = dir.Write("elsewhere/notes.txt", precious);
+    const auto script = dir.Write("shot.txt", "frames 2\nshot shot.png\n");
+    struct Case {
+        const char* name;
+        bool prefsUsesIt;  // a prefs change uses the file too
+    } cases[] = {{"trinkit.lock", true}, {"prefs.db", true}, {"trinkit.log", false}, {"shot.png", false}};
+    for (const Case& c : cases) {
+        et::TempDir data;
+        std::filesystem::create_symlink(target, data.Path() / c.name);
+        const std::string dd = " --data-dir " + Quote(data.Path());
+        for (const std::string& args : {"--headless --script " + Quote(script) + dd, "prefs set Notes x" + dd}) {
+            Result r = e2e::RunTrinkit(args);
+            const bool uses = args.rfind("prefs", 0) != 0 || c.prefsUsesIt;
+            EXPECT_EQ(r.output.find("is a symbolic link, which is not followed") != std::string::npos, uses)
+                << c.name << ": " << args << "\n" << r.output;
+            std::string text;
+            ASSERT_TRUE(engine::ReadWholeFile(target, text));
+            EXPECT_EQ(text, precious) << c.name << ": " << args;
+        }
+    }
+}
+
 }  // namespace

@@ -33,9 +33,7 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
     engine::testing::TempDir content, data;
     // On the default 1080 x 1920 screen: 192 pixels to a unit, the origin at the centre.
     WriteRedSpriteScene(content);
-    content.Write("shots.txt", "frames 2\nshot first.png\nshot " +
-                                   (data.Path() / "sub" / "abs.png").string() +
-                                   "\nshot /proc/nowhere/x.png\nquit\n");
+    content.Write("shots.txt", "frames 2\nshot first.png\nquit\n");
     auto r =
         e2e::RunTrinkit("--headless --verbose --data-dir " + e2e::Quote(data.Path()) + " --content " +
                         e2e::Quote(content.Path()) + " --script " + e2e::Quote(content.Path() / "shots.txt"));
@@ -43,8 +41,7 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
     EXPECT_NE(r.output.find("Screenshot written to " + (data.Path() / "first.png").string()),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("/proc/nowhere/x.png cannot be written"), std::string::npos) << r.output;
-    for (const fs::path& file : {data.Path() / "first.png", data.Path() / "sub" / "abs.png"}) {
+    for (const fs::path& file : {data.Path() / "first.png"}) {
         engine::SpritePixels shot;
         ASSERT_TRUE(ReadPng(file, shot)) << file;
         ASSERT_EQ(shot.width, 1080);
@@ -53,6 +50,27 @@ TEST(Screenshots, AShotShowsARedSpriteWhereItIsAndNotAHiddenOne) {
         EXPECT_TRUE(Near(shot.ColorAt(540 + 2 * 192 + 110, 960 + 3 * 192), {0, 0, 1}));
         EXPECT_TRUE(Near(shot.ColorAt(540 - 2 * 192, 960 - 3 * 192), {0, 0, 1}));
     }
+}
+
+// A script names a screenshot by a plain file name, written in the data folder: a path, which could
+// lead anywhere, is refused when the script is read, and the run does not start.
+TEST(Screenshots, AScriptsShotIsAFileNameInTheDataFolder) {
+    engine::testing::TempDir content, data;
+    WriteRedSpriteScene(content);
+    const fs::path outside = content.Path() / "outside.png";
+    for (const std::string& name : {std::string("../outside.png"), outside.string(), std::string("sub/x.png"),
+                                    std::string("..")}) {
+        content.Write("shots.txt", "frames 2\nshot " + name + "\n");
+        auto r = e2e::RunTrinkit("--headless --data-dir " + e2e::Quote(data.Path() / "data") + " --content " +
+                                 e2e::Quote(content.Path()) + " --script " + e2e::Quote(content.Path() / "shots.txt"));
+        EXPECT_EQ(r.code, 2) << name << "\n" << r.output;
+        EXPECT_NE(r.output.find("line 2: shot takes a file name, written in the data folder, not a path"),
+                  std::string::npos)
+            << name << "\n" << r.output;
+    }
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(data.Path() / "outside.png"));
+    EXPECT_FALSE(fs::exists(data.Path() / "data" / "trinkit.log")) << "the run started";
 }
 
 // --size gives a headless run its screen from the start, before any scene has set up its camera

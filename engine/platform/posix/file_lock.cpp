@@ -7,29 +7,43 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/own_file.h"
+
 namespace engine {
 
 FileLock::~FileLock() { Release(); }
 
+namespace {
+
+// The holder's process id is written over the start of the file, padded to this many characters
+// and a line's end, rather than after emptying it: the file is only ever written, never cut short.
+constexpr size_t kIdWidth = 20;
+
+bool WriteId(int fd, const std::string& id) {
+    std::string text = id;
+    text.resize(kIdWidth, ' ');
+    text += '\n';
+    return ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
 void FileLock::Release() {
     if (handle_ < 0) return;
     // The id goes with the lock, so that a later holder that writes none is not named by it.
-    [[maybe_unused]] bool cleared = ::ftruncate(handle_, 0) == 0;
+    if (writable_) WriteId(handle_, "");
     ::close(handle_);
     handle_ = -1;
 }
 
 FileLock::Outcome FileLock::Take(const std::filesystem::path& file, std::string& detail) {
     Release();
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    const bool writable = fd >= 0;
-    // A lock file in a folder made read-only since it was created still locks through a read-only
-    // descriptor; only the process id cannot be written then.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        detail = std::strerror(errno);
-        return Outcome::Failed;
-    }
+    // Never through a symbolic link, nor into another kind of file. A lock file in a folder made
+    // read-only since it was created still locks through a read-only handle; only the process id
+    // cannot be written then.
+    bool writable = false;
+    int fd = platform::OpenOwnFileHandle(file, writable, detail);
+    if (fd < 0) return Outcome::Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         Outcome outcome = Outcome::Failed;
@@ -44,11 +58,9 @@ FileLock::Outcome FileLock::Take(const std::filesystem::path& file, std::string&
         ::close(fd);
         return outcome;
     }
-    if (writable) {
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        // The id only helps a refused process name the holder; the lock holds without it.
-        [[maybe_unused]] bool written = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) >= 0;
-    }
+    // The id only helps a refused process name the holder; the lock holds without it.
+    if (writable) WriteId(fd, std::to_string(::getpid()));
+    writable_ = writable;
     handle_ = fd;
     detail.clear();
     return Outcome::Taken;

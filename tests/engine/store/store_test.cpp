@@ -1,15 +1,18 @@
-// The key/value store, the record serializer and the lock between processes: what reaches the
-// device, when, in what form, and what happens when it cannot.
+// The key/value store, the record serializer, the lock between processes and the engine's own files:
+// what reaches the device, when, in what form, and what happens when it cannot.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <random>
+#include <tuple>
 
 #include "engine/content/files.h"
 #include "engine/platform/file_lock.h"
+#include "engine/platform/own_file.h"
 #include "engine/content/record_json.h"
 #include "engine/store/kv_store.h"
 #include "engine/testing/testing.h"
@@ -154,7 +157,7 @@ TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
     }
     std::string left;
     ASSERT_TRUE(ReadWholeFile(file, left));
-    EXPECT_EQ(left, "") << "the id goes with the lock";
+    EXPECT_EQ(left.find_first_not_of(" \n"), std::string::npos) << "the id goes with the lock: " << left;
     FileLock again;
     EXPECT_EQ(again.Take(file, detail), FileLock::Outcome::Taken) << "released with its holder";
     struct Case {
@@ -169,6 +172,103 @@ TEST(FileLock, OneHolderAtATimeAndARefusalNamesTheHolder) {
         EXPECT_EQ(lock.Take(c.file, detail), FileLock::Outcome::Failed) << c.file;
         EXPECT_EQ(detail, c.why);
     }
+}
+
+// What somebody placed under the name of one of the engine's own files is never written through:
+// not a symbolic link, not a file of other names, not a pipe or a folder. The file reached stays as
+// it was; a plain file is written as asked.
+TEST(OwnFile, IsWrittenOnlyAsAPlainFileOfItsOwn) {
+    et::TempDir dir;
+    const std::string precious = "somebody's file\n";
+    auto target = dir.Write("elsewhere/target.txt", precious);
+    std::filesystem::create_symlink(target, dir.Path() / "linked");
+    std::filesystem::create_hard_link(target, dir.Path() / "hard");
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir.Path() / "folder");
+    struct Case {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"linked", "it is a symbolic link, which is not followed"},
+        {"hard", "it has other names (hard links), which are not written through"},
+        {"pipe", "it is not a plain file"},
+        {"folder", "Is a directory"},
+    };
+    for (const Case& c : refused) {
+        for (auto mode : {platform::OwnFileWrite::Append, platform::OwnFileWrite::Replace}) {
+            std::string why;
+            EXPECT_EQ(platform::OpenOwnFile(dir.Path() / c.name, mode, &why), nullptr) << c.name;
+            EXPECT_EQ(why, c.why) << c.name;
+        }
+        // The run's lock is opened so too: it is not taken, and nothing is written.
+        FileLock lock;
+        std::string detail;
+        EXPECT_EQ(lock.Take(dir.Path() / c.name, detail), FileLock::Outcome::Failed) << c.name;
+        EXPECT_EQ(detail, c.why) << c.name;
+    }
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(target, text));
+    EXPECT_EQ(text, precious);
+
+    auto own = dir.Path() / "own.txt";
+    for (auto [mode, line, expected] : {std::tuple{platform::OwnFileWrite::Append, "one\n", "one\n"},
+                                        std::tuple{platform::OwnFileWrite::Append, "two\n", "one\ntwo\n"},
+                                        std::tuple{platform::OwnFileWrite::Replace, "three\n", "three\n"}}) {
+        std::FILE* out = platform::OpenOwnFile(own, mode);
+        ASSERT_NE(out, nullptr);
+        std::fputs(line, out);
+        std::fclose(out);
+        ASSERT_TRUE(ReadWholeFile(own, text));
+        EXPECT_EQ(text, expected);
+    }
+}
+
+// The lock file is written over, never cut short: the id of its holder goes over its start.
+TEST(FileLock, TheLockFileIsNeverCutShort) {
+    et::TempDir dir;
+    const std::string before(100, '#');
+    auto file = dir.Write("app.lock", before);
+    std::string text;
+    {
+        FileLock lock;
+        std::string detail;
+        ASSERT_EQ(lock.Take(file, detail), FileLock::Outcome::Taken) << detail;
+        ASSERT_TRUE(ReadWholeFile(file, text));
+        EXPECT_EQ(text.size(), before.size());
+        EXPECT_EQ(text.rfind(std::to_string(getpid()) + " ", 0), 0u) << text;
+    }
+    ASSERT_TRUE(ReadWholeFile(file, text));
+    EXPECT_EQ(text, std::string(20, ' ') + "\n" + before.substr(21));
+}
+
+// Neither the store nor the files that SQLite keeps beside it are opened through a symbolic link,
+// for writing or for reading; the failure says which one it is, and the link's target stays.
+TEST(KeyValueStore, IsNeverOpenedThroughASymbolicLink) {
+    et::TempDir dir;
+    const std::string precious = "somebody's file\n";
+    auto target = dir.Write("elsewhere/target.txt", precious);
+    for (const char* beside : {"", "-wal", "-shm"}) {
+        et::TempDir data;
+        auto file = data.Path() / "prefs.db";
+        if (*beside) {
+            ASSERT_TRUE(KeyValueStore::Open(file, nullptr)) << "a store to begin with";
+        }
+        std::filesystem::create_symlink(target, file.string() + beside);
+        const std::string says = std::string("(prefs.db") + beside + " is a symbolic link, which is not followed)";
+        std::string error;
+        auto s = KeyValueStore::Open(file, &error);
+        EXPECT_FALSE(s) << "prefs.db" << beside;
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+        // A reader may still read a store whose shared memory it need not make.
+        if (!KeyValueStore::Open(file, &error, KeyValueStore::Access::ReadOnly)) {
+            EXPECT_NE(error.find(says), std::string::npos) << error;
+        }
+    }
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(target, text));
+    EXPECT_EQ(text, precious);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1)
+        << "nothing was made beside the link's target";
 }
 
 TEST(RecordJson, WritesCompactlyInFieldOrder) {
