@@ -15,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite.h"
+#include "engine/render/world_text.h"
 #include "engine/runtime/engine.h"
 #include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
@@ -247,6 +248,42 @@ TEST_F(ChapterContentTest, ALanternHangsOnTheHookItIsDroppedOn) {
     h.StepSeconds(1.0);
     EXPECT_EQ(Get<game::MultipleWinCondition>(*h.Find("Level_10"), "party").amount, 1);  // the lights are up
     EXPECT_EQ(h.Log().Count(LogLevel::Error), 0) << h.Log().Lines(LogLevel::Error).front();
+}
+
+// 1-12: lights out too soon loses, and the note says in the level's words what was not ready yet.
+TEST_F(ChapterContentTest, ALossInTheDarkSaysWhatWasNotReady) {
+    struct Case {
+        std::vector<std::string> done;  // "tap PATH" or "drag PATH TO-PATH", below Level_12
+        std::string why;
+    } cases[] = {
+        {{}, "Curtains open, cat up."},
+        {{"tap curtains"}, "The cat was not in bed."},
+        {{"tap curtains", "drag yarn toybox", "drag cat_sleepy basket"}, "The cat had no blanket."},
+        {{"tap wardrobe_door", "drag yarn toybox", "drag cat_sleepy basket", "drag blanket basket/cat"},
+         "The curtains were open."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PlayLevel(11);
+        for (const std::string& step : c.done) {
+            std::istringstream words(step);
+            std::string verb, path, to;
+            words >> verb >> path >> to;
+            if (verb == "tap")
+                ASSERT_TRUE(et::TapObject(h, "Level_12/" + path)) << step;
+            else
+                ASSERT_TRUE(et::DragObject(h, "Level_12/" + path, "Level_12/" + to, 0.3)) << step;
+            h.StepSeconds(1.0);
+        }
+        ASSERT_TRUE(et::TapObject(h, "Level_12/lamp"));
+        h.StepSeconds(0.9);
+        std::vector<std::string> note;
+        for (const WorldText* text : World::Current().FindAllActive<WorldText>())
+            if (text->Owner().HierarchyPath().starts_with("Level_12/note/")) note.push_back(text->Text());
+        EXPECT_EQ(note, (std::vector<std::string>{c.why, "Crash! Too dark!"}));
+        h.StepSeconds(1.0);
+        EXPECT_TRUE(LevelEnded());
+    }
 }
 
 // While the cat sleeps in the suitcase nothing is packed, wherever in the case it is dropped;
