@@ -286,6 +286,24 @@ TEST_F(ChapterContentTest, ALossInTheDarkSaysWhatWasNotReady) {
     }
 }
 
+// A hint names the next step a stuck player misses: what to drop on whom, where a part hides.
+TEST_F(ChapterContentTest, AHintNamesTheStepAStuckPlayerMisses) {
+    struct Case {
+        int chapter, level;  // from 0
+        std::vector<std::string> names;
+    } cases[] = {
+        {1, 7, {"crab", "gull"}},  // 2-8: the crab dropped on the gull chases it off
+        {0, 10, {"cat"}},          // 1-11: the yarn lies under the sleeping cat
+    };
+    Resources& r = h.GetEngine().GetResources();
+    for (const Case& c : cases) {
+        auto config = r.LoadResource<game::LevelConfig>(game::LevelConfig::ResourcePath(c.chapter, c.level));
+        ASSERT_TRUE(config);
+        for (const std::string& name : c.names)
+            EXPECT_NE(config->hint.find(name), std::string::npos) << config->hint << " names no " << name;
+    }
+}
+
 // While the cat sleeps in the suitcase nothing is packed, wherever in the case it is dropped;
 // once it has gone the case takes things all over.
 TEST_F(ChapterContentTest, NothingIsPackedUnderTheSleepingCat) {
