@@ -1,5 +1,6 @@
 #include "engine/device/device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -37,12 +38,18 @@ std::string DateTime::ToString() const {
 }
 
 Device::Device(int width, int height, float dpi, bool devRun)
-    : width_(width), height_(height), dpi_(dpi), dpiPerPixelOfWidth_(width > 0 ? dpi / width : 0), devRun_(devRun) {}
+    : width_(width),
+      height_(height),
+      dpi_(dpi),
+      dpiPerPixelOfShorterSide_(std::min(width, height) > 0 ? dpi / static_cast<float>(std::min(width, height)) : 0),
+      devRun_(devRun) {}
 
 void Device::SetScreenSize(int width, int height) {
     if (width > 0) width_ = width;
     if (height > 0) height_ = height;
-    if (!dpiStated_ && width > 0 && dpiPerPixelOfWidth_ > 0) dpi_ = dpiPerPixelOfWidth_ * static_cast<float>(width);
+    // A phone turned on its side keeps its density: the scale follows the shorter side.
+    if (!dpiStated_ && width > 0 && height > 0 && dpiPerPixelOfShorterSide_ > 0)
+        dpi_ = dpiPerPixelOfShorterSide_ * static_cast<float>(std::min(width, height));
 }
 
 bool Device::IsDevBuild() { return TRINKIT_DEV_BUILD != 0; }

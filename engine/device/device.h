@@ -31,9 +31,10 @@ public:
     int ScreenWidth() const { return width_; }
     int ScreenHeight() const { return height_; }
     // The density of the phone screen the game is shown on. Until a platform states it
-    // (SetScreenDpi), it follows the screen's width at the density given for the starting width:
-    // a desktop window or a headless screen of 540 pixels shows a 1080-pixel phone at half size,
-    // so ads and other things measured in density-independent units keep their share of it.
+    // (SetScreenDpi), it follows the screen's shorter side at the density given for the starting
+    // size: a desktop window or a headless screen 540 pixels wide shows a 1080-pixel phone at half
+    // size, so ads and other things measured in density-independent units keep their share of
+    // it, and a screen turned on its side keeps its density, as a phone does.
     float ScreenDpi() const { return dpi_; }
     void SetScreenSize(int width, int height);
     void SetScreenDpi(float dpi) {
@@ -65,7 +66,7 @@ public:
 private:
     int width_, height_;
     float dpi_;
-    float dpiPerPixelOfWidth_;
+    float dpiPerPixelOfShorterSide_;
     bool dpiStated_ = false;
     bool devRun_;
     DateTime pinned_{};

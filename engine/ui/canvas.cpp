@@ -25,13 +25,19 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
     return std::exp2(Lerp(w, h, Clamp01(match)));
 }
 
+float Canvas::ExpandingScaleFactorFor(Vec2 screen, Vec2 reference) {
+    if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 static Vec2 ScreenSize() {
     const Device& d = Runtime::Current().Get<Device>();
     return {static_cast<float>(d.ScreenWidth()), static_cast<float>(d.ScreenHeight())};
 }
 
 float Canvas::ScaleFactor() const {
-    return ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+    return expand ? ExpandingScaleFactorFor(ScreenSize(), referenceResolution)
+                  : ScaleFactorFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
 }
 
 Vec2 Canvas::Size() const {
@@ -201,6 +207,7 @@ bool CanvasRegistry::HoldsPress(Vec2 screenPoint) const {
 static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("expand", &Canvas::expand);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("onTop", &Canvas::onTop);
 });

@@ -3,7 +3,10 @@
 // screen size divided by the scale factor, and the scale factor comes from the reference
 // resolution, matching the screen's width (match 0), its height (match 1) or a blend of both
 // (measured on a logarithmic scale, so that 0.5 sits between halving and doubling). World
-// positions of the elements below it are screen pixels.
+// positions of the elements below it are screen pixels. An expanding canvas ("expand": true)
+// instead scales so that the whole reference resolution fits the screen, and grows along the
+// side where the screen is proportionally longer: a portrait layout keeps its size on a screen
+// turned on its side, rather than growing with the width.
 //
 // Canvases draw after the world, in ascending sorting order, then in hierarchy order; elements
 // inside one draw in hierarchy order (depth first, siblings in order). A canvas below another
@@ -18,6 +21,7 @@
 //
 // Content: { "type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0,
 //            "sortingOrder": 0, "onTop": false }
+//          { "type": "Canvas", "referenceResolution": [1080, 1920], "expand": true }
 
 #include <cstdint>
 
@@ -32,12 +36,14 @@ class Canvas : public Component {
   public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
+    bool expand = false;
     int32_t sortingOrder = 0;
     bool onTop = false;
 
     // UI units to screen pixels for the current screen.
     float ScaleFactor() const;
     static float ScaleFactorFor(Vec2 screen, Vec2 reference, float match);
+    static float ExpandingScaleFactorFor(Vec2 screen, Vec2 reference);
     // The canvas's size in UI units.
     Vec2 Size() const;
 

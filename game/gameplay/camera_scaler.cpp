@@ -12,20 +12,28 @@ constexpr float kPortraitAspect = 9.0f / 16.0f;
 }
 
 void CameraScaler::OnCreate() {
+    if (const engine::Camera* camera = mainCamera.Get()) sceneSize = camera->OrthographicSize();
     Refresh();
+}
+
+void CameraScaler::OnUpdate() {
+    const engine::Device& device = engine::Engine::Current().GetDevice();
+    if (device.ScreenWidth() != fittedWidth || device.ScreenHeight() != fittedHeight) Refresh();
 }
 
 void CameraScaler::Refresh() {
     const engine::Device& device = engine::Engine::Current().GetDevice();
-    if (device.ScreenHeight() <= 0) return;
-    float aspect = static_cast<float>(device.ScreenWidth()) / static_cast<float>(device.ScreenHeight());
-    if (aspect >= kPortraitAspect) return;
+    fittedWidth = device.ScreenWidth();
+    fittedHeight = device.ScreenHeight();
+    if (fittedHeight <= 0) return;
     engine::Camera* camera = mainCamera.Get();
     if (!camera) {
         engine::log::Error("CameraScaler '" + Name() + "' has no camera to scale");
         return;
     }
-    camera->SetOrthographicSize(baseSize * kPortraitAspect / aspect);
+    float aspect = static_cast<float>(fittedWidth) / static_cast<float>(fittedHeight);
+    // A screen that was narrower and is not any more gets the scene's own size back.
+    camera->SetOrthographicSize(aspect < kPortraitAspect ? baseSize * kPortraitAspect / aspect : sceneSize);
 }
 
 static engine::TypeRegistration<CameraScaler> registration("CameraScaler", [](auto& t) {

@@ -13,7 +13,9 @@
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/render/sprite.h"
+#include "engine/render/world_text.h"
 #include "engine/runtime/engine.h"
 #include "engine/testing/testing_input.h"
 #include "game/core/config_manager.h"
@@ -140,6 +142,7 @@ struct Drop {
     Vec3 by;                         // ...moved by this much, in world units
     std::string shows;               // what the level then shows; empty: the level ends
     bool wins = true;                // where it ends
+    int chapter = 0;                 // from 0
 };
 
 void PrintTo(const Drop& d, std::ostream* os) {
@@ -163,6 +166,7 @@ class PartsGoWhereTheyBelong : public ChapterContentTest, public ::testing::With
 
 TEST_P(PartsGoWhereTheyBelong, TheLevelTakesIt) {
     const Drop& d = GetParam();
+    Record().CurrentChapterIndex = Record().SelectedChapterIndex = d.chapter;
     PlayLevel(d.level);
     for (const std::string& step : d.first) Do(step);
     SceneObject* item = h.Find(Root() + d.item);
@@ -198,6 +202,107 @@ INSTANTIATE_TEST_SUITE_P(
         Drop{"FinsOutAtTheirTips", 9, {"tap fin"}, "item/row/fin", "rocket/fin_spot", {1.0f, -0.5f, 0},
              "rocket/fin_on"}),
     [](const ::testing::TestParamInfo<Drop>& param) { return std::string(param.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ChapterTwo, PartsGoWhereTheyBelong,
+    ::testing::Values(Drop{"FlagAtTheMastTop",
+                           6,
+                           {"tap driftwood", "tap cloth", "tap gull", "tap flag", "drag item/row/mast boat"},
+                           "item/row/flag",
+                           "boat/flag",
+                           {},
+                           "boat/flag",
+                           true,
+                           1}),
+    [](const ::testing::TestParamInfo<Drop>& param) { return std::string(param.param.name); });
+
+// 2-10: a lantern hangs on the hook it is dropped on, whichever lantern and hook, and the third
+// lights them all; each went to a hook of its own, wherever on the string it was dropped.
+TEST_F(ChapterContentTest, ALanternHangsOnTheHookItIsDroppedOn) {
+    Record().CurrentChapterIndex = Record().SelectedChapterIndex = 1;
+    PlayLevel(9);
+    for (const char* step : {"lantern_1", "rock", "lantern_2", "clam", "lantern_3"}) {
+        ASSERT_TRUE(et::TapObject(h, std::string("Level_10/") + step)) << step;
+        h.StepSeconds(1.0);
+    }
+    // The hooks, as the string's outlines show them, from the left; each lantern to another one.
+    const Vec3 hooks[] = {{-1.9f, 2.8f, 0}, {0, 3.05f, 0}, {1.9f, 2.8f, 0}};
+    const int hookOf[] = {2, 0, 1};  // of lanterns 1, 2, 3
+    for (int lantern = 1; lantern <= 3; ++lantern) {
+        SceneObject* item = h.Find("Level_10/item/row/lantern_" + std::to_string(lantern));
+        ASSERT_TRUE(item);
+        const Vec3 hook = hooks[hookOf[lantern - 1]];
+        et::Drag(h, et::ScreenPointOf(item->GetTransform().Position()), et::ScreenPointOf(hook), 0.3);
+        h.StepSeconds(0.5);
+        // What hangs on the string in this lantern's picture (the hooks pick in a clear one): one,
+        // on that hook.
+        std::vector<const SpriteRenderer*> hanging;
+        const std::string picture = "lantern_" + std::to_string(lantern) + ".svg";
+        for (const SpriteRenderer* sr : World::Current().FindAllActive<SpriteRenderer>())
+            if (sr->sprite && sr->color.a > 0 && sr->sprite->File().ends_with(picture) &&
+                sr->Owner().HierarchyPath().starts_with("Level_10/string/"))
+                hanging.push_back(sr);
+        ASSERT_EQ(hanging.size(), 1u) << "lantern " << lantern;
+        EXPECT_NEAR(hanging[0]->GetTransform().Position().x, hook.x, 0.05f) << hanging[0]->Owner().HierarchyPath();
+    }
+    h.StepSeconds(1.0);
+    EXPECT_EQ(Get<game::MultipleWinCondition>(*h.Find("Level_10"), "party").amount, 1);  // the lights are up
+    EXPECT_EQ(h.Log().Count(LogLevel::Error), 0) << h.Log().Lines(LogLevel::Error).front();
+}
+
+// 1-12: lights out too soon loses, and the note says in the level's words what was not ready yet.
+TEST_F(ChapterContentTest, ALossInTheDarkSaysWhatWasNotReady) {
+    struct Case {
+        std::vector<std::string> done;  // "tap PATH" or "drag PATH TO-PATH", below Level_12
+        std::string why;
+    } cases[] = {
+        {{}, "Curtains open, cat up."},
+        {{"tap curtains"}, "The cat was not in bed."},
+        {{"tap curtains", "drag yarn toybox", "drag cat_sleepy basket"}, "The cat had no blanket."},
+        {{"tap wardrobe_door", "drag yarn toybox", "drag cat_sleepy basket", "drag blanket basket/cat"},
+         "The curtains were open."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PlayLevel(11);
+        for (const std::string& step : c.done) {
+            std::istringstream words(step);
+            std::string verb, path, to;
+            words >> verb >> path >> to;
+            if (verb == "tap")
+                ASSERT_TRUE(et::TapObject(h, "Level_12/" + path)) << step;
+            else
+                ASSERT_TRUE(et::DragObject(h, "Level_12/" + path, "Level_12/" + to, 0.3)) << step;
+            h.StepSeconds(1.0);
+        }
+        ASSERT_TRUE(et::TapObject(h, "Level_12/lamp"));
+        h.StepSeconds(0.9);
+        std::vector<std::string> note;
+        for (const WorldText* text : World::Current().FindAllActive<WorldText>())
+            if (text->Owner().HierarchyPath().starts_with("Level_12/note/")) note.push_back(text->Text());
+        EXPECT_EQ(note, (std::vector<std::string>{c.why, "Crash! Too dark!"}));
+        h.StepSeconds(1.0);
+        EXPECT_TRUE(LevelEnded());
+    }
+}
+
+// A hint names the next step a stuck player misses: what to drop on whom, where a part hides.
+TEST_F(ChapterContentTest, AHintNamesTheStepAStuckPlayerMisses) {
+    struct Case {
+        int chapter, level;  // from 0
+        std::vector<std::string> names;
+    } cases[] = {
+        {1, 7, {"crab", "gull"}},  // 2-8: the crab dropped on the gull chases it off
+        {0, 10, {"cat"}},          // 1-11: the yarn lies under the sleeping cat
+    };
+    Resources& r = h.GetEngine().GetResources();
+    for (const Case& c : cases) {
+        auto config = r.LoadResource<game::LevelConfig>(game::LevelConfig::ResourcePath(c.chapter, c.level));
+        ASSERT_TRUE(config);
+        for (const std::string& name : c.names)
+            EXPECT_NE(config->hint.find(name), std::string::npos) << config->hint << " names no " << name;
+    }
+}
 
 // While the cat sleeps in the suitcase nothing is packed, wherever in the case it is dropped;
 // once it has gone the case takes things all over.

@@ -160,6 +160,22 @@ TEST_F(LevelFlowTest, TheCameraKeepsTheWidthOfANineBySixteenScreen) {
     }
 }
 
+TEST_F(LevelFlowTest, TheCameraFollowsEveryChangeOfTheScreensSize) {
+    // A window resized, a phone turned or unfolded: the same scene, fitted again from the next frame.
+    h.GetEngine().GetDevice().SetScreenSize(1080, 1920);
+    ASSERT_TRUE(h.LoadScene("Game"));
+    struct Case {
+        int width, height;
+        float size;
+    } cases[] = {{405, 900, 8.0f}, {800, 600, 6.4f}, {1000, 2000, 7.2f}, {1920, 1080, 6.4f}, {540, 960, 6.4f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        h.GetEngine().GetDevice().SetScreenSize(c.width, c.height);
+        h.Step();
+        EXPECT_NEAR(Camera::Main()->OrthographicSize(), c.size, 1e-4);
+    }
+}
+
 TEST_F(LevelFlowTest, TheTraySitsCentredAtTheBottomAndTheSidesAreLiftedAboveIt) {
     StartGame();
     h.Step();  // the copy starts in the frame after it was made

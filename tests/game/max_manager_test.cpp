@@ -122,8 +122,9 @@ TEST(MaxManagerBanner, TheHeightFollowsTheDeviceAndTheBannerKind) {
         {"phone", 1080, 1920, 420, false, 50 * 2.625f, 50 * 2.625f},
         // 1080 / 2.625 = 411 units wide: round(411 × 50 / 320) = 64.
         {"adaptive phone", 1080, 1920, 420, true, 64 * 2.625f, 64 * 2.625f},
-        // 768 units across the narrow side make a tablet; the canvas matches 1080 to 1536 pixels.
-        {"tablet", 1536, 2048, 320, false, 90 * 2.0f, 180 * 1080.0f / 1536},
+        // 768 units across the narrow side make a tablet; the game's canvas fits its 1080 x 1920
+        // whole, so 1920 units match the 2048 pixels of its height.
+        {"tablet", 1536, 2048, 320, false, 90 * 2.0f, 180 * 1920.0f / 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,13 +33,21 @@ TEST(Device, HeapInUseFollowsAllocations) {
 }
 
 // A screen of another size (a window, a script's `size`) shows the same phone scaled: the
-// density follows the width, until a platform states the real one.
-TEST(Device, TheDensityFollowsTheWidthUntilStated) {
+// density follows the shorter side, so that a screen turned on its side keeps it, until a
+// platform states the real one.
+TEST(Device, TheDensityFollowsTheShorterSideUntilStated) {
     engine::Device d(1080, 1920, 420, false);
     d.SetScreenSize(540, 960);
     EXPECT_FLOAT_EQ(d.ScreenDpi(), 210);
     d.SetScreenSize(1080, 2400);
     EXPECT_FLOAT_EQ(d.ScreenDpi(), 420);
+    d.SetScreenSize(2400, 1080);
+    EXPECT_FLOAT_EQ(d.ScreenDpi(), 420);
+    d.SetScreenSize(800, 600);
+    EXPECT_FLOAT_EQ(d.ScreenDpi(), 420.0f * 600 / 1080);
+    engine::Device turned(1920, 1080, 420, false);  // started on its side
+    turned.SetScreenSize(960, 540);
+    EXPECT_FLOAT_EQ(turned.ScreenDpi(), 210);
     d.SetScreenDpi(480);
     d.SetScreenSize(540, 960);
     EXPECT_FLOAT_EQ(d.ScreenDpi(), 480);
