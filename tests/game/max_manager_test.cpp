@@ -353,6 +353,22 @@ TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
     EXPECT_EQ(Log().Count(LogLevel::Warning, "The rewarded ad granted its reward again; it counts once"), 2);
 }
 
+// The game shows its rewarded ads without a placement, so the test ad names no reward: the one
+// ad unit serves the hint and the lose popup's skip alike (the skip's ad said "earn 1 hint").
+TEST_F(MaxManagerTest, TheRewardedTestAdNamesNoRewardThatIsNotItsPlacements) {
+    StartQuick(R"({ "mediation": { "rewarded": { "placementRewards": { "button_hint": "1 hint" } } } })");
+    for (const char* placement : {"popup_lose_next", "button_hint"}) {
+        SCOPED_TRACE(placement);
+        ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+        Max().ShowRewardedAd(placement, nullptr, nullptr);
+        auto ad = Services().Screen().FullScreen();
+        ASSERT_TRUE(ad.has_value());
+        EXPECT_EQ(ad->reward, "");
+        CloseFullScreen();
+        Step();
+    }
+}
+
 // A second request before the first ad has finished takes over its actions: only the latest
 // caller hears of the reward.
 TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
