@@ -495,6 +495,29 @@ TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
     EXPECT_FALSE(View(es::AdFormat::MRec).has_value());
 }
 
+// A phone that rotates or folds, a window resized: the medium rectangle stays centred on its
+// rectangle and the banner's height (which the level's item bar sits on) follows the density, at
+// every change of the screen's size and not only at start.
+TEST_F(MaxManagerTest, TheMediumRectangleAndTheBannerFollowEveryChangeOfTheScreensSize) {
+    StartQuick();
+    ASSERT_TRUE(StepUntil([this] { return View(es::AdFormat::Banner).has_value(); }));
+    auto& rt = engine::SceneObject::Create("Point")->AddComponent<engine::UIRect>();
+    rt.SetAnchoredPosition({0, 0});
+    Max().ShowMRec(rt, game::AnchorsType::Center);
+    for (engine::Vec2 size : {engine::Vec2{540, 1200}, engine::Vec2{800, 600}, engine::Vec2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        h->GetEngine().GetDevice().SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        Step(2);
+        auto mrec = View(es::AdFormat::MRec);
+        ASSERT_TRUE(mrec.has_value());
+        EXPECT_NEAR(mrec->creative.Center().x, size.x / 2, 0.5f);
+        EXPECT_NEAR(mrec->creative.Center().y, size.y / 2, 0.5f);
+        float density = Services().Mediation().GetScreenDensity();
+        EXPECT_NEAR(Max().BannerHeightInPixels(), 50 * density, 1e-3);
+        EXPECT_NEAR(View(es::AdFormat::Banner)->frame.height, Max().BannerHeightInPixels(), 1e-3);
+    }
+}
+
 TEST_F(MaxManagerTest, ThePrivacyOptionIsRequiredInAGdprRegion) {
     StartQuick(R"({ "mediation": { "consentGeography": "gdpr" } })");
     EXPECT_TRUE(Max().IsPrivacyOptionRequired());
