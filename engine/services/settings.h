@@ -30,6 +30,8 @@
 #include "engine/core/asset.h"
 #include "engine/core/codecs.h"
 #include "engine/core/math.h"
+#include "engine/services/sdk/analytics_sdk.h"
+#include "engine/services/sdk/mediation_sdk.h"
 
 namespace engine::services {
 
@@ -60,23 +62,7 @@ enum class Failure : int32_t { No, Yes };
 // the end of its countdown (as a faulty network does), or only after the ad was hidden.
 enum class Grant : int32_t { Granted, Withheld, Twice, Late };
 
-// The consent-flow geography that the mediation configuration reports for the user.
-enum class ConsentGeography : int32_t { Unknown, Gdpr, Other };
-const char* ConsentGeographyName(ConsentGeography g);
 
-// The outcome of the analytics dependency check.
-enum class DependencyStatus : int32_t {
-    Available,
-    UnavailableDisabled,
-    UnavailableInvalid,
-    UnavailableMissing,
-    UnavailablePermission,
-    UnavailableUpdating,
-    UnavailableUpdaterequired,
-    UnavailableOther,
-};
-// "Available", "UnavailableMissing", ...
-const char* DependencyStatusName(DependencyStatus s);
 
 // "fill": the chance that a request fills (else no fill), or words "ok", "no-fill", "error".
 struct FillOutcomes : Outcomes<Fill> {
