@@ -28,46 +28,29 @@
 #include <vector>
 
 #include "engine/device/device.h"
+#include "engine/services/sdk/analytics_sdk.h"
 #include "engine/services/service_context.h"
 #include "engine/services/task.h"
 
 namespace engine::services {
 
-// One event parameter: a name and a text or a number.
-struct Parameter {
-    Parameter(std::string name_, std::string value_) : name(std::move(name_)), value(std::move(value_)) {}
-    Parameter(std::string name_, const char* value_) : name(std::move(name_)), value(std::string(value_)) {}
-    Parameter(std::string name_, double value_) : name(std::move(name_)), value(value_) {}
-    std::string name;
-    std::variant<std::string, double> value;
-};
-
-// The SDK's default app: made the first time it is asked for.
-class AnalyticsApp {
-public:
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_ = "[DEFAULT]";
-};
-
-class AnalyticsService {
+class AnalyticsService final : public AnalyticsSdk {
 public:
     explicit AnalyticsService(ServiceContext& context);
 
     // Completes on the worker thread with the settings' status after their delay.
-    Task<DependencyStatus> CheckAndFixDependenciesAsync();
+    Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
     // Any thread. Events are taken once it has been asked for.
-    AnalyticsApp& DefaultInstance();
+    AnalyticsApp& DefaultInstance() override;
 
     // Any thread. A name is 1 to 40 letters, digits or '_', starting with a letter; the same for
     // parameter names. An event with a name that breaks this, or logged before the default app
     // instance exists, is dropped with a warning.
-    void LogEvent(const std::string& name);
-    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters);
+    void LogEvent(const std::string& name) override;
+    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
     void LogEvent(const std::string& name, const std::string& parameter, const std::string& value);
     void LogEvent(const std::string& name, const std::string& parameter, double value);
-    void SetUserProperty(const std::string& name, const std::string& value);
+    void SetUserProperty(const std::string& name, const std::string& value) override;
 
 private:
     bool Accepts(const std::string& what, const std::string& name) const;
@@ -78,51 +61,21 @@ private:
     AnalyticsApp app_;
 };
 
-enum class LastFetchStatus : int32_t { Success, Failure, Pending };
-// "Success", "Failure", "Pending".
-const char* LastFetchStatusName(LastFetchStatus status);
-
-struct ConfigInfo {
-    LastFetchStatus lastFetchStatus = LastFetchStatus::Pending;
-    DateTime fetchTime;  // of the last successful fetch; the epoch before one
-};
-
-enum class ValueSource : int32_t { StaticValue, DefaultValue, RemoteValue };
-
-// A remote value, read as text, a 64-bit integer, a number or a flag.
-class ConfigValue {
-public:
-    ConfigValue() = default;
-    ConfigValue(std::string text, ValueSource source) : text_(std::move(text)), source_(source) {}
-
-    const std::string& StringValue() const { return text_; }
-    // The integer the text holds (a number with a fraction is cut towards zero); 0 for other text.
-    int64_t LongValue() const;
-    double DoubleValue() const;
-    // "true", "1", "yes", "y", "on", "t" (any case) are true; everything else is false.
-    bool BooleanValue() const;
-    ValueSource Source() const { return source_; }
-
-private:
-    std::string text_;
-    ValueSource source_ = ValueSource::StaticValue;
-};
-
-class RemoteConfigService {
+class RemoteConfigService final : public RemoteConfigSdk {
 public:
     explicit RemoteConfigService(ServiceContext& context);
 
     // Any thread. Fetches the values when the last successful fetch is older than
     // `cacheExpiration` (so zero always asks the service); completes on the main thread. While a
     // fetch runs, another request gets the same answer.
-    Task<> FetchAsync(std::chrono::duration<double> cacheExpiration);
+    Task<> FetchAsync(std::chrono::duration<double> cacheExpiration) override;
     // Any thread.
-    ConfigInfo Info() const;
+    ConfigInfo Info() const override;
     // Any thread. Makes the fetched values the active ones; true when there were fetched values
     // that were not active yet. Completes at the next frame boundary.
-    Task<bool> ActivateAsync();
+    Task<bool> ActivateAsync() override;
     // Any thread. The active value of a key; a key without one reads as empty text (0, false).
-    ConfigValue GetValue(const std::string& key) const;
+    ConfigValue GetValue(const std::string& key) const override;
     std::vector<std::string> Keys() const;
 
     void ResetDraws();

@@ -16,17 +16,17 @@ std::string ResponseInfo::ToString() const {
     return "{ response id: " + responseId + ", network: " + networkName + " }";
 }
 
-AppOpenAd::AppOpenAd(AppOpenAdService& service, ResponseInfo response)
+LocalAppOpenAd::LocalAppOpenAd(AppOpenAdService& service, ResponseInfo response)
     : service_(&service), serviceAlive_(service.alive_), response_(std::move(response)) {}
 
-bool AppOpenAd::CanShowAd() const { return !shown_ && !destroyed_ && !serviceAlive_.expired(); }
+bool LocalAppOpenAd::CanShowAd() const { return !shown_ && !destroyed_ && !serviceAlive_.expired(); }
 
-void AppOpenAd::Show() {
+void LocalAppOpenAd::Show() {
     if (serviceAlive_.expired()) return;
     service_->Show(shared_from_this());
 }
 
-void AppOpenAd::Destroy() { destroyed_ = true; }
+void LocalAppOpenAd::Destroy() { destroyed_ = true; }
 
 AppOpenAdService::AppOpenAdService(ServiceContext& context) : ctx_(context) { ResetDraws(); }
 
@@ -70,21 +70,21 @@ void AppOpenAdService::Load(const std::string& adUnitId, const AdRequest&, LoadC
             if (done) done(nullptr, e);
             return;
         }
-        auto ad = std::make_shared<AppOpenAd>(*this, ResponseInfo{"local-" + std::to_string(++responses_), now.network});
+        auto ad = std::make_shared<LocalAppOpenAd>(*this, ResponseInfo{"local-" + std::to_string(++responses_), now.network});
         if (done) done(ad, std::nullopt);
     });
 }
 
 template <class F>
-void AppOpenAdService::Notify(const std::shared_ptr<AppOpenAd>& ad, F raise) {
-    std::weak_ptr<AppOpenAd> weak = ad;
+void AppOpenAdService::Notify(const std::shared_ptr<LocalAppOpenAd>& ad, F raise) {
+    std::weak_ptr<LocalAppOpenAd> weak = ad;
     ctx_.scheduler.Soon([weak, raise] {
         auto a = weak.lock();
         if (a && !a->destroyed_) raise(*a);
     });
 }
 
-void AppOpenAdService::Show(const std::shared_ptr<AppOpenAd>& ad) {
+void AppOpenAdService::Show(const std::shared_ptr<LocalAppOpenAd>& ad) {
     if (!ctx_.scheduler.RequireMainThread("app-open Show")) return;
     auto fail = [&](std::string message) {
         Notify(ad, [e = AdError{0, "local.ads", std::move(message)}](AppOpenAd& a) { a.fullScreenContentFailed.Raise(e); });
@@ -96,7 +96,7 @@ void AppOpenAdService::Show(const std::shared_ptr<AppOpenAd>& ad) {
     ad->shown_ = true;  // an ad is used up by a show, whether or not it appears
     if (draws_.NextFailure(s.displayFailure) == Failure::Yes) return fail("The ad could not be shown.");
     AdScreen::Presenter presenter;
-    std::weak_ptr<AppOpenAd> weak = ad;
+    std::weak_ptr<LocalAppOpenAd> weak = ad;
     presenter.clicked = [this, weak] {
         if (auto a = weak.lock()) Notify(a, [](AppOpenAd& x) { x.clicked.Raise(); });
     };

@@ -23,62 +23,22 @@
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/services/sdk/app_open_sdk.h"
 #include "engine/services/service_context.h"
 
 namespace engine::services {
 
-struct InitializationStatus {
-    bool ready = true;  // the SDK and its adapters are up
-};
-
-struct AdRequest {
-    std::vector<std::string> keywords;
-};
-
-struct AdError {
-    int32_t code = 0;  // 0 internal, 1 invalid request, 2 network error, 3 no fill
-    std::string domain = "local.ads";
-    std::string message;
-    std::string GetMessage() const { return message; }
-    // "code 3 (local.ads): No fill."
-    std::string ToString() const;
-};
-
-// An impression's value, in micros of the currency (1,000,000 micros = one unit).
-struct AdValue {
-    enum class Precision : int32_t { Unknown, Estimated, PublisherProvided, Precise };
-    int64_t value = 0;
-    std::string currencyCode;
-    Precision precision = Precision::Estimated;
-};
-
-// Which ad network filled the request; it never carries the ad unit id.
-struct ResponseInfo {
-    std::string responseId;
-    std::string networkName;
-    std::string ToString() const;
-};
-
 class AppOpenAdService;
 
-class AppOpenAd : public std::enable_shared_from_this<AppOpenAd> {
+// The local service's ad.
+class LocalAppOpenAd final : public AppOpenAd, public std::enable_shared_from_this<LocalAppOpenAd> {
 public:
-    AppOpenAd(AppOpenAdService& service, ResponseInfo response);
+    LocalAppOpenAd(AppOpenAdService& service, ResponseInfo response);
 
-    // Loaded, not shown yet and not destroyed.
-    bool CanShowAd() const;
-    // Shows the ad above everything; the notifications below follow at frame boundaries.
-    void Show();
-    // Lets the ad go: it can no longer be shown, and its notifications stop.
-    void Destroy();
-    ResponseInfo GetResponseInfo() const { return response_; }
-
-    Event<const AdValue&> paid;
-    Event<> impressionRecorded;
-    Event<> clicked;
-    Event<> fullScreenContentOpened;
-    Event<> fullScreenContentClosed;
-    Event<const AdError&> fullScreenContentFailed;
+    bool CanShowAd() const override;
+    void Show() override;
+    void Destroy() override;
+    ResponseInfo GetResponseInfo() const override { return response_; }
 
 private:
     friend class AppOpenAdService;
@@ -88,30 +48,26 @@ private:
     bool shown_ = false;
     bool destroyed_ = false;
 };
-
-class AppOpenAdService {
+class AppOpenAdService final : public AppOpenAdSdk {
 public:
-    using InitCallback = std::function<void(const InitializationStatus&)>;
-    using LoadCallback = std::function<void(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error)>;
-
     explicit AppOpenAdService(ServiceContext& context);
 
     // This service always raises its events on the main thread; asking for the other is
     // reported and has no effect.
-    void SetRaiseAdEventsOnMainThread(bool onMainThread);
-    void Initialize(InitCallback done);
+    void SetRaiseAdEventsOnMainThread(bool onMainThread) override;
+    void Initialize(InitCallback done) override;
     bool IsInitialized() const { return initialized_; }
     // Loads an ad for the unit ("pub-<16 digits>/<10 digits>"); `done` gets the ad or an error.
-    void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback done);
+    void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback done) override;
 
     void ResetDraws();
 
 private:
-    friend class AppOpenAd;
-    void Show(const std::shared_ptr<AppOpenAd>& ad);
+    friend class LocalAppOpenAd;
+    void Show(const std::shared_ptr<LocalAppOpenAd>& ad);
     // Raises one of the ad's notifications at the next boundary, unless the ad is gone by then.
     template <class F>
-    void Notify(const std::shared_ptr<AppOpenAd>& ad, F raise);
+    void Notify(const std::shared_ptr<LocalAppOpenAd>& ad, F raise);
 
     ServiceContext& ctx_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -120,17 +76,13 @@ private:
     uint64_t responses_ = 0;
 };
 
-enum class AppState : int32_t { Background, Foreground };
-// "Background", "Foreground".
-const char* AppStateName(AppState state);
-
 // Tells its subscribers each time the app goes to the background or comes to the foreground.
 // The engine feeds it from its pause and resume; subscribers hear it at the next frame boundary.
-class AppStateNotifier {
+class AppStateNotifier final : public AppStateSdk {
 public:
     explicit AppStateNotifier(ServiceContext& context) : ctx_(context) {}
 
-    Event<AppState>& AppStateChanged() { return changed_; }
+    Event<AppState>& AppStateChanged() override { return changed_; }
     // The app was paused (sent to the background) or resumed. Repeats of the same state are one change.
     void Feed(bool paused);
     AppState State() const { return state_; }

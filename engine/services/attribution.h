@@ -18,22 +18,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/services/sdk/attribution_sdk.h"
 #include "engine/services/service_context.h"
 
 namespace engine::services {
 
-// Text values in the order they were added.
-using TextValues = std::vector<std::pair<std::string, std::string>>;
-
-class AttributionService {
+class AttributionService final : public AttributionSdk {
 public:
     explicit AttributionService(ServiceContext& context) : ctx_(context) {}
 
     // The developer key (22 letters or digits) and the app id (a package name).
-    void InitSdk(const std::string& devKey, const std::string& appId);
-    void StartSdk();
+    void InitSdk(const std::string& devKey, const std::string& appId) override;
+    void StartSdk() override;
     bool IsStarted() const { return started_; }
-    void SendEvent(const std::string& name, const TextValues& values);
+    void SendEvent(const std::string& name, const TextValues& values) override;
     // Writes a warning when events are still held (the app quits).
     void ReportHeld() const;
 
@@ -44,19 +42,14 @@ private:
     std::vector<std::pair<std::string, TextValues>> held_;
 };
 
-// The kinds of mediation that the connector knows.
-enum class MediationNetwork : int32_t { Custom, EngineMediation };
-// "Custom", "EngineMediation".
-const char* MediationNetworkName(MediationNetwork network);
-
-class AdRevenueConnector {
+class AdRevenueConnector final : public AdRevenueSdk {
 public:
     explicit AdRevenueConnector(ServiceContext& context) : ctx_(context) {}
 
-    void Start();
+    void Start() override;
     bool IsStarted() const { return started_; }
     void LogAdRevenue(const std::string& monetizationNetwork, MediationNetwork mediationNetwork, double revenue,
-                      const std::string& currency, const TextValues& additional);
+                      const std::string& currency, const TextValues& additional) override;
     void ReportHeld() const;
 
 private:

@@ -249,10 +249,9 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     };
     FullScreenAdKind kind = format == AdFormat::Rewarded ? FullScreenAdKind::Rewarded : FullScreenAdKind::Interstitial;
     std::string reward;
-    if (format == AdFormat::Rewarded) {
-        const RewardedAdSettings& r = ctx_.settings.mediation.rewarded;
-        reward = std::to_string(r.rewardAmount) + " " + r.rewardLabel;
-    }
+    if (format == AdFormat::Rewarded)
+        for (const auto& [where, what] : ctx_.settings.mediation.rewarded.placementRewards)
+            if (!placement.empty() && where == placement) reward = what;
     uint64_t id = ctx_.screen.Present(kind, s.network, s.closeAfter, s.duration, std::move(presenter), std::move(reward));
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {

@@ -28,102 +28,21 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/services/ad_screen.h"
+#include "engine/services/sdk/mediation_sdk.h"
 #include "engine/services/service_context.h"
 
 namespace engine::services {
 
-struct SdkConfiguration {
-    bool isSuccessfullyInitialized = false;
-    std::string countryCode;
-    ConsentGeography consentFlowUserGeography = ConsentGeography::Unknown;
-};
-
-// One ad as the mediation reports it.
-struct AdInfo {
-    std::string adUnitIdentifier;
-    std::string adFormat;  // AdFormatLabel
-    std::string networkName;
-    std::string networkPlacement;
-    std::string placement;  // as given to the show call; empty when none was
-    double revenue = 0;     // US dollars for the impression
-};
-
-enum class AdErrorCode : int32_t {
-    Unspecified = -1,
-    NoFill = 204,
-    NetworkError = -1000,
-    NotInitialized = -5001,
-    InvalidAdUnit = -5002,
-    AdNotReady = -5201,
-    FullScreenAdAlreadyShowing = -5202,
-    DisplayFailed = -5203,
-};
-
-struct ErrorInfo {
-    AdErrorCode code = AdErrorCode::Unspecified;
-    std::string message;
-};
-
-struct Reward {
-    std::string label;
-    int32_t amount = 0;
-};
-
-// The notifications of interstitial ads; each gets the ad unit id first.
-struct FullScreenAdEvents {
-    Event<const std::string&, const AdInfo&> loaded;
-    Event<const std::string&, const ErrorInfo&> loadFailed;
-    Event<const std::string&, const AdInfo&> displayed;
-    Event<const std::string&, const ErrorInfo&, const AdInfo&> displayFailed;
-    Event<const std::string&, const AdInfo&> clicked;
-    Event<const std::string&, const AdInfo&> hidden;
-    Event<const std::string&, const AdInfo&> revenuePaid;
-};
-
-struct RewardedAdEvents : FullScreenAdEvents {
-    Event<const std::string&, const Reward&, const AdInfo&> receivedReward;
-};
-
-// The notifications of banners and medium rectangles.
-struct AdViewEvents {
-    Event<const std::string&, const AdInfo&> loaded;
-    Event<const std::string&, const ErrorInfo&> loadFailed;
-    Event<const std::string&, const AdInfo&> clicked;
-    Event<const std::string&, const AdInfo&> revenuePaid;
-    Event<const std::string&, const AdInfo&> expanded;
-    Event<const std::string&, const AdInfo&> collapsed;
-};
-
-enum class AdViewPosition : int32_t {
-    TopLeft,
-    TopCenter,
-    TopRight,
-    Centered,
-    CenterLeft,
-    CenterRight,
-    BottomLeft,
-    BottomCenter,
-    BottomRight,
-};
-
 enum class ConsentChoice : int32_t { Accept, Reject };
-
-struct CmpError {
-    int32_t code = 0;
-    std::string message;
-};
 
 class MediationService;
 
 // The consent-management service: a dialog that asks an existing user again for consent.
-class ConsentFlow {
+class ConsentFlow final : public ConsentFlowSdk {
 public:
-    // `done` gets no error once the player has answered, or the reason the flow cannot be shown.
-    using Completion = std::function<void(const std::optional<CmpError>&)>;
-
     explicit ConsentFlow(MediationService& mediation) : mediation_(mediation) {}
 
-    void ShowCmpForExistingUser(Completion done);
+    void ShowCmpForExistingUser(Completion done) override;
     bool IsDialogShown() const { return shown_; }
     // The player's answer: closes the dialog. False when no dialog is shown.
     bool Answer(ConsentChoice choice);
@@ -144,64 +63,64 @@ struct DebuggerEntry {
     int loads = 0, fills = 0, failures = 0, impressions = 0;
 };
 
-class MediationService final : public AdViewSource {
+class MediationService final : public MediationSdk, public AdViewSource {
 public:
     explicit MediationService(ServiceContext& context);
     ~MediationService() override;
 
     // Start-up.
-    void SetSdkKey(const std::string& key);
-    void InitializeSdk();
+    void SetSdkKey(const std::string& key) override;
+    void InitializeSdk() override;
     bool IsInitialized() const { return initialized_; }
-    Event<const SdkConfiguration&>& SdkInitialized() { return sdkInitialized_; }
-    const SdkConfiguration& Configuration() const { return configuration_; }
+    Event<const SdkConfiguration&>& SdkInitialized() override { return sdkInitialized_; }
+    const SdkConfiguration& Configuration() const override { return configuration_; }
 
     // Interstitials.
-    FullScreenAdEvents& Interstitial() { return interstitial_; }
-    void LoadInterstitial(const std::string& adUnit);
-    bool IsInterstitialReady(const std::string& adUnit) const;
+    FullScreenAdEvents& Interstitial() override { return interstitial_; }
+    void LoadInterstitial(const std::string& adUnit) override;
+    bool IsInterstitialReady(const std::string& adUnit) const override;
     void ShowInterstitial(const std::string& adUnit, const std::string& placement = {},
-                          const std::string& customData = {});
+                          const std::string& customData = {}) override;
 
     // Rewarded ads.
-    RewardedAdEvents& Rewarded() { return rewarded_; }
-    void LoadRewardedAd(const std::string& adUnit);
-    bool IsRewardedAdReady(const std::string& adUnit) const;
+    RewardedAdEvents& Rewarded() override { return rewarded_; }
+    void LoadRewardedAd(const std::string& adUnit) override;
+    bool IsRewardedAdReady(const std::string& adUnit) const override;
     void ShowRewardedAd(const std::string& adUnit, const std::string& placement = {},
-                        const std::string& customData = {});
+                        const std::string& customData = {}) override;
 
     // Banners.
-    AdViewEvents& Banner() { return bannerEvents_; }
-    void CreateBanner(const std::string& adUnit, AdViewPosition position);
-    void ShowBanner(const std::string& adUnit);
-    void HideBanner(const std::string& adUnit);
-    void SetBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value);
-    void SetBannerBackgroundColor(const std::string& adUnit, Color color);
+    AdViewEvents& Banner() override { return bannerEvents_; }
+    void CreateBanner(const std::string& adUnit, AdViewPosition position) override;
+    void ShowBanner(const std::string& adUnit) override;
+    void HideBanner(const std::string& adUnit) override;
+    void SetBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) override;
+    void SetBannerBackgroundColor(const std::string& adUnit, Color color) override;
 
     // Medium rectangles (300 × 250).
-    AdViewEvents& MRec() { return mrecEvents_; }
-    void CreateMRec(const std::string& adUnit, AdViewPosition position);
-    void ShowMRec(const std::string& adUnit);
-    void HideMRec(const std::string& adUnit);
+    AdViewEvents& MRec() override { return mrecEvents_; }
+    void CreateMRec(const std::string& adUnit, AdViewPosition position) override;
+    void ShowMRec(const std::string& adUnit) override;
+    void HideMRec(const std::string& adUnit) override;
     void SetMRecExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value);
-    void UpdateMRecPosition(const std::string& adUnit, AdViewPosition position);
+    void UpdateMRecPosition(const std::string& adUnit, AdViewPosition position) override;
     // The top-left corner in density-independent units from the screen's top-left corner.
-    void UpdateMRecPosition(const std::string& adUnit, float x, float y);
+    void UpdateMRecPosition(const std::string& adUnit, float x, float y) override;
 
     // Utilities. Widths and heights in density-independent units.
     // The height of an adaptive banner for a width (-1: the screen's full width).
-    float GetAdaptiveBannerHeight(float width = -1) const;
-    bool IsTablet() const;
+    float GetAdaptiveBannerHeight(float width = -1) const override;
+    bool IsTablet() const override;
     // Pixels per density-independent unit.
-    float GetScreenDensity() const;
+    float GetScreenDensity() const override;
 
     // The mediation debugger: an overlay listing each ad unit and its state.
-    void ShowMediationDebugger();
+    void ShowMediationDebugger() override;
     void HideMediationDebugger() { debuggerShown_ = false; }
     bool IsMediationDebuggerShown() const { return debuggerShown_; }
     std::vector<DebuggerEntry> DebuggerEntries() const;
 
-    ConsentFlow& Cmp() { return cmp_; }
+    ConsentFlow& Cmp() override { return cmp_; }
 
     // The screen's view of the banners and medium rectangles.
     void VisibleViews(std::vector<AdViewOnScreen>& out) const override;

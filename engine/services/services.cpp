@@ -36,6 +36,8 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
     attribution_ = std::make_unique<AttributionService>(context_);
     adRevenue_ = std::make_unique<AdRevenueConnector>(context_);
     overlay_ = std::make_unique<AdOverlay>(screen_, *mediation_, runtime.Get<Device>());
+    platform_.reset(new PlatformServices{*mediation_, *appOpen_, *appState_, *analytics_, *remoteConfig_,
+                                         *attribution_, *adRevenue_});
 }
 
 ServicesSystem::~ServicesSystem() { Shutdown(); }

@@ -34,6 +34,7 @@
 #include "engine/services/event_store.h"
 #include "engine/services/mediation.h"
 #include "engine/services/scheduler.h"
+#include "engine/services/sdk/platform_services.h"
 #include "engine/services/settings.h"
 #include "engine/services/task.h"
 
@@ -45,6 +46,9 @@ public:
     ~ServicesSystem() override;
     // The running engine's services, or null without an engine.
     static ServicesSystem* Current();
+
+    // The services as the game reaches them, through their interfaces alone.
+    PlatformServices& Platform() { return *platform_; }
 
     MediationService& Mediation() { return *mediation_; }
     AppOpenAdService& AppOpenAds() { return *appOpen_; }
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<AttributionService> attribution_;
     std::unique_ptr<AdRevenueConnector> adRevenue_;
     std::unique_ptr<AdOverlay> overlay_;
+    std::unique_ptr<PlatformServices> platform_;
     bool shutDown_ = false;
 };
 

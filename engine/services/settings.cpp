@@ -145,6 +145,7 @@ TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto&
     t.Field("rewardGranted", &RewardedAdSettings::rewardGranted);
     t.Field("rewardLabel", &RewardedAdSettings::rewardLabel);
     t.Field("rewardAmount", &RewardedAdSettings::rewardAmount);
+    t.Field("placementRewards", &RewardedAdSettings::placementRewards);
 });
 TypeRegistration<AdViewSettings> adViewType("AdViewSettings", [](auto& t) {
     t.template Base<AdLoadSettings>();

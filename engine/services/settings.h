@@ -30,6 +30,8 @@
 #include "engine/core/asset.h"
 #include "engine/core/codecs.h"
 #include "engine/core/math.h"
+#include "engine/services/sdk/analytics_sdk.h"
+#include "engine/services/sdk/mediation_sdk.h"
 
 namespace engine::services {
 
@@ -60,23 +62,7 @@ enum class Failure : int32_t { No, Yes };
 // the end of its countdown (as a faulty network does), or only after the ad was hidden.
 enum class Grant : int32_t { Granted, Withheld, Twice, Late };
 
-// The consent-flow geography that the mediation configuration reports for the user.
-enum class ConsentGeography : int32_t { Unknown, Gdpr, Other };
-const char* ConsentGeographyName(ConsentGeography g);
 
-// The outcome of the analytics dependency check.
-enum class DependencyStatus : int32_t {
-    Available,
-    UnavailableDisabled,
-    UnavailableInvalid,
-    UnavailableMissing,
-    UnavailablePermission,
-    UnavailableUpdating,
-    UnavailableUpdaterequired,
-    UnavailableOther,
-};
-// "Available", "UnavailableMissing", ...
-const char* DependencyStatusName(DependencyStatus s);
 
 // "fill": the chance that a request fills (else no fill), or words "ok", "no-fill", "error".
 struct FillOutcomes : Outcomes<Fill> {
@@ -108,11 +94,20 @@ struct FullScreenAdSettings : AdLoadSettings {
     double duration = 6;      // it closes by itself then
 };
 
+// Text by key, in the file's order: the remote configuration's values (read as a number or a
+// flag on request), the rewards by placement.
+using RemoteValues = std::vector<std::pair<std::string, std::string>>;
+
 struct RewardedAdSettings : FullScreenAdSettings {
     RewardedAdSettings() { closeAfter = 5; duration = 8; }
     GrantOutcomes rewardGranted;  // drawn when the countdown ends
+    // The ad unit's reward, as the reward notification carries it.
     std::string rewardLabel = "hint";
     int32_t rewardAmount = 1;
+    // What the test ad tells the player they earn, by the placement the show names ("1 hint");
+    // a show without a placement, or with one not listed, names no reward: one ad unit serves
+    // every placement, so the unit's own reward may not be what the player gets.
+    RemoteValues placementRewards;
 };
 
 // A banner or a medium rectangle.
@@ -143,8 +138,6 @@ struct AnalyticsSettings {
     double dependencyDelay = 0.3;
 };
 
-// A remote value as the service holds it: text, read as a number or a flag on request.
-using RemoteValues = std::vector<std::pair<std::string, std::string>>;
 
 struct RemoteConfigSettings {
     double fetchLatency = 0.8;

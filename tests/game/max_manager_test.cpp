@@ -354,6 +354,22 @@ TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
     EXPECT_EQ(Log().Count(LogLevel::Warning, "The rewarded ad granted its reward again; it counts once"), 2);
 }
 
+// The game shows its rewarded ads without a placement, so the test ad names no reward: the one
+// ad unit serves the hint and the lose popup's skip alike (the skip's ad said "earn 1 hint").
+TEST_F(MaxManagerTest, TheRewardedTestAdNamesNoRewardThatIsNotItsPlacements) {
+    StartQuick(R"({ "mediation": { "rewarded": { "placementRewards": { "button_hint": "1 hint" } } } })");
+    for (const char* placement : {"popup_lose_next", "button_hint"}) {
+        SCOPED_TRACE(placement);
+        ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+        Max().ShowRewardedAd(placement, nullptr, nullptr);
+        auto ad = Services().Screen().FullScreen();
+        ASSERT_TRUE(ad.has_value());
+        EXPECT_EQ(ad->reward, "");
+        CloseFullScreen();
+        Step();
+    }
+}
+
 // A second request before the first ad has finished takes over its actions: only the latest
 // caller hears of the reward.
 TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
@@ -478,6 +494,29 @@ TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
     EXPECT_NEAR(View(es::AdFormat::MRec)->creative.Max().y, 1920 - 20 * 2.625f, 0.01f);
     Max().HideMRec();
     EXPECT_FALSE(View(es::AdFormat::MRec).has_value());
+}
+
+// A phone that rotates or folds, a window resized: the medium rectangle stays centred on its
+// rectangle and the banner's height (which the level's item bar sits on) follows the density, at
+// every change of the screen's size and not only at start.
+TEST_F(MaxManagerTest, TheMediumRectangleAndTheBannerFollowEveryChangeOfTheScreensSize) {
+    StartQuick();
+    ASSERT_TRUE(StepUntil([this] { return View(es::AdFormat::Banner).has_value(); }));
+    auto& rt = engine::SceneObject::Create("Point")->AddComponent<engine::UIRect>();
+    rt.SetAnchoredPosition({0, 0});
+    Max().ShowMRec(rt, game::AnchorsType::Center);
+    for (engine::Vec2 size : {engine::Vec2{540, 1200}, engine::Vec2{800, 600}, engine::Vec2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        h->GetEngine().GetDevice().SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        Step(2);
+        auto mrec = View(es::AdFormat::MRec);
+        ASSERT_TRUE(mrec.has_value());
+        EXPECT_NEAR(mrec->creative.Center().x, size.x / 2, 0.5f);
+        EXPECT_NEAR(mrec->creative.Center().y, size.y / 2, 0.5f);
+        float density = Services().Mediation().GetScreenDensity();
+        EXPECT_NEAR(Max().BannerHeightInPixels(), 50 * density, 1e-3);
+        EXPECT_NEAR(View(es::AdFormat::Banner)->frame.height, Max().BannerHeightInPixels(), 1e-3);
+    }
 }
 
 TEST_F(MaxManagerTest, ThePrivacyOptionIsRequiredInAGdprRegion) {

@@ -6,7 +6,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/device/device.h"
 #include "engine/services/build_settings.h"
 #include "game/core/analytics/appsflyer_event_register.h"
 #include "game/core/analytics/firebase_manager.h"
@@ -31,6 +33,11 @@ constexpr int32_t kLongestBackOff = 6;  // 2^6 = 64 seconds
 es::MediationService* Mediation() {
     es::ServicesSystem* s = ServicesFor("MaxManager");
     return s ? &s->Mediation() : nullptr;
+}
+
+engine::Vec2 ScreenSize() {
+    const engine::Device& device = engine::Runtime::Current().Get<engine::Device>();
+    return {static_cast<float>(device.ScreenWidth()), static_cast<float>(device.ScreenHeight())};
 }
 
 const es::BuildSettings& Build() {
@@ -150,6 +157,7 @@ void MaxManager::CalculateBannerHeight() {
         height = ads->GetAdaptiveBannerHeight(-1);
     else if (ads->IsTablet())
         height = kTabletBannerHeight;
+    screenSize = ScreenSize();
     bannerHeightInPixels = height * ads->GetScreenDensity();
     if (const engine::Canvas* c = canvas.Get())
         bannerHeight = bannerHeightInPixels / c->ScaleFactor();
@@ -169,6 +177,15 @@ engine::Routine MaxManager::ShowBannerRoutine() {
 
 void MaxManager::OnUpdate() {
     if (interstitialTimeCounter > 0) interstitialTimeCounter -= engine::Time::Delta();
+    FollowScreenSize();
+}
+
+void MaxManager::FollowScreenSize() {
+    if (screenSize == engine::Vec2{} || ScreenSize() == screenSize) return;  // not started, or the same
+    // A phone that rotates or folds (a window resized): the banner's height and the medium
+    // rectangle's place follow, as they were worked out for the screen they were made on.
+    CalculateBannerHeight();
+    if (engine::UIRect* rt = mrecRt.Get()) PlaceMRec(*rt, mrecAnchors);
 }
 
 // ---- loading ----------------------------------------------------------------------------------
@@ -387,13 +404,21 @@ void MaxManager::HideBanner() {
 void MaxManager::ShowMRec(engine::UIRect& rt, AnchorsType anchorsType) {
     if (!AdsEnabled()) return;
     es::MediationService* ads = Mediation();
+    if (!ads || !PlaceMRec(rt, anchorsType)) return;
+    mrecRt = engine::Ref<engine::UIRect>(&rt);
+    mrecAnchors = anchorsType;
+    ads->ShowMRec(Build().mrecAdUnitId);
+}
+
+bool MaxManager::PlaceMRec(engine::UIRect& rt, AnchorsType anchorsType) {
+    es::MediationService* ads = Mediation();
     engine::UIRect* main = GameManager::Instance()->CanvasRt();
     const engine::Canvas* c = canvas.Get();
-    if (!ads) return;
+    if (!ads) return false;
     if (!main || !c) {
         engine::log::Error(
             "MaxManager needs GameManager's canvasRt and a canvas to place the medium rectangle");
-        return;
+        return false;
     }
     engine::Vec2 size = main->Size();
     engine::Vec2 at = rt.AnchoredPosition();
@@ -404,15 +429,15 @@ void MaxManager::ShowMRec(engine::UIRect& rt, AnchorsType anchorsType) {
     float toDp = c->ScaleFactor() / ads->GetScreenDensity();
     float x = (size.x / 2 + at.x) * toDp - kMRecHalfWidth;
     float y = (size.y / 2 - y0) * toDp - kMRecHalfHeight;
-    const std::string& unit = Build().mrecAdUnitId;
-    ads->UpdateMRecPosition(unit, x, y);
-    ads->ShowMRec(unit);
+    ads->UpdateMRecPosition(Build().mrecAdUnitId, x, y);
+    return true;
 }
 
 void MaxManager::ShowMRec(int32_t x, int32_t y) {
     if (!AdsEnabled()) return;
     es::MediationService* ads = Mediation();
     if (!ads) return;
+    mrecRt = {};  // a place of its own, in density-independent units
     ads->UpdateMRecPosition(Build().mrecAdUnitId, static_cast<float>(x), static_cast<float>(y));
     ads->ShowMRec(Build().mrecAdUnitId);
 }
@@ -421,6 +446,7 @@ void MaxManager::ShowMRec(es::AdViewPosition position) {
     if (!AdsEnabled()) return;
     es::MediationService* ads = Mediation();
     if (!ads) return;
+    mrecRt = {};
     ads->UpdateMRecPosition(Build().mrecAdUnitId, position);
     ads->ShowMRec(Build().mrecAdUnitId);
 }

@@ -112,6 +112,11 @@ class MaxManager : public SingletonComponent<MaxManager> {
   private:
     void OnSdkInitialized();
     void CalculateBannerHeight();
+    // Places the medium rectangle's centre on `rt`'s anchored position; false when it cannot.
+    bool PlaceMRec(engine::UIRect& rt, AnchorsType anchorsType);
+    // Works the banner's height and the medium rectangle's place out again when the screen's
+    // size changed.
+    void FollowScreenSize();
     bool CanShowBanner() const;
     engine::Routine ShowBannerRoutine();
     // Load with back-off: 2, 4, 8, 16, 32, then every 64 seconds; one retry pending per format.
@@ -159,6 +164,10 @@ class MaxManager : public SingletonComponent<MaxManager> {
         return [this, handler](A... args) { (this->*handler)(args...); };
     }
 
+    engine::Vec2 screenSize;  // the screen the banner and the medium rectangle were placed for
+    // The rectangle the medium rectangle was last placed over, and its anchor.
+    engine::Ref<engine::UIRect> mrecRt;
+    AnchorsType mrecAnchors = AnchorsType::Center;
     float bannerHeightInPixels = 0;
     float bannerHeight = 0;
     std::vector<engine::Subscription> sdkSubscriptions;

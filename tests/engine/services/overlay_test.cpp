@@ -240,18 +240,19 @@ struct TextPainter : engine::Painter {
 };
 
 TEST_F(Overlay, TheWordsOnScreenNameFormatsAndCountDownButNeverGiveAnAdUnitId) {
-    Use(R"({"mediation": {"rewarded": {"closeAfter": 3, "duration": 30, "rewardLabel": "skip"}}})");
+    Use(R"({"mediation": {"rewarded": {"closeAfter": 3, "duration": 30,
+                                        "placementRewards": {"button_hint": "1 hint", "popup_lose_next": "a skip"}}}})");
     Ads().CreateBanner(Units().bannerAdUnitId, es::AdViewPosition::BottomCenter);
     Ads().ShowBanner(Units().bannerAdUnitId);
     Ads().LoadRewardedAd(Units().rewardedAdUnitId);
     ASSERT_TRUE(StepUntil([&] { return Ads().IsRewardedAdReady(Units().rewardedAdUnitId) && Heard("banner loaded"); }));
-    Ads().ShowRewardedAd(Units().rewardedAdUnitId);
+    Ads().ShowRewardedAd(Units().rewardedAdUnitId, "popup_lose_next");
     StepSeconds(1);
     TextPainter shown;
     Services().Overlay().Draw(shown);
     EXPECT_TRUE(shown.Shows("Test ad"));
     EXPECT_TRUE(shown.Shows("Reward in 2 s"));
-    EXPECT_TRUE(shown.Shows("Rewarded ad \u00b7 earn 1 skip"));
+    EXPECT_TRUE(shown.Shows("Rewarded ad \u00b7 earn a skip"));  // the placement's, not the unit's hint
 
     Ads().ShowMediationDebugger();
     TextPainter debugger;
