@@ -59,6 +59,13 @@ TEST(Device, TheNetworkOverrideWinsOverTheRealCheck) {
 
 struct Host : Component {};
 
+// Runs frames until the request is done (or ten seconds have passed) and gives its answer.
+HttpResponse Finish(testing::Harness& h, const HttpRequest& r) {
+    auto start = std::chrono::steady_clock::now();
+    while (!r.IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
+    return r.Response();
+}
+
 // Waits in a routine, as game code does, and notes the frame in which the answer was there.
 Routine Fetch(HttpRequest request, std::shared_ptr<int64_t> doneAt, Engine* e) {
     co_await request.Wait();
@@ -101,11 +108,7 @@ TEST(Http, GetReturnsStatusHeadersAndBodyWithoutBlockingFrames) {
 TEST(Http, ErrorStatusesTimeOutsAndRefusalsAreReported) {
     testing::Harness h(Quiet());
     h.GetEngine().GetDevice().SetNetworkOverride(true);
-    auto finish = [&](const HttpRequest& r) {
-        auto start = std::chrono::steady_clock::now();
-        while (!r.IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
-        return r.Response();
-    };
+    auto finish = [&](const HttpRequest& r) { return Finish(h, r); };
     {
         LoopbackServer server("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
         HttpResponse resp = finish(HttpGet(server.Url("/"), 5));
@@ -140,11 +143,7 @@ TEST(Http, ErrorStatusesTimeOutsAndRefusalsAreReported) {
 TEST(Http, ABodyIsTakenOnlyAsFarAsItIsWantedAndNeverPastItsLimit) {
     testing::Harness h(Quiet());
     h.GetEngine().GetDevice().SetNetworkOverride(true);
-    auto finish = [&](const HttpRequest& r) {
-        auto start = std::chrono::steady_clock::now();
-        while (!r.IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
-        return r.Response();
-    };
+    auto finish = [&](const HttpRequest& r) { return Finish(h, r); };
     const std::string endless = "HTTP/1.1 200 OK\r\nDate: Wed, 21 Oct 2015 07:28:00 GMT\r\n\r\n";
     {
         LoopbackServer server(endless, false, true);
