@@ -62,8 +62,9 @@ std::optional<fs::path> ContentChanges::Look() {
 ContentWatcher::ContentWatcher(engine::Engine& engine, std::vector<fs::path> dirs)
     : engine_(engine), changes_(std::move(dirs)), nextLook_(std::chrono::steady_clock::now() + kInterval) {
     sceneLoaded_ = engine.Scenes().SceneLoaded().Subscribe([this](engine::Scene& scene) {
-        const game::GameData* record = game::GameData::Instance();
-        if (scene.Name() == "Game" && record)
+        // Only the game scene plays a level; the loading scene comes before the record is read.
+        if (scene.Name() != "Game") return;
+        if (const game::GameData* record = game::GameData::Instance())
             playing_ = game::LevelPosition{record->SelectedChapterIndex, record->SelectedLevelIndex};
     });
 }

@@ -221,6 +221,7 @@ int RunSolve(const std::vector<std::string>& args) {
             }
         }
         std::vector<std::string> failing;
+        std::vector<std::string> unwritten;  // scripts that --script-dir could not take
         ProgressLine progress(engine::platform::IsTerminal(stdout));
         parsed->limits.progress = [&](const solve::SearchProgress& p) { progress.Show(p); };
         auto all = std::chrono::steady_clock::now();
@@ -233,10 +234,12 @@ int RunSolve(const std::vector<std::string>& args) {
             Print(report, took.count(), std::cout);
             if (report.winnable && !parsed->scriptDir.empty()) {
                 std::string file;
-                if (WriteScript(parsed->scriptDir, report, file))
+                if (WriteScript(parsed->scriptDir, report, file)) {
                     std::cout << "  script: " << file << "\n";
-                else
+                } else {
                     std::cout << "  the script could not be written to " << file << "\n";
+                    unwritten.push_back(file);
+                }
             }
             if (!report.started || report.Fails()) failing.push_back(LevelName(level));
         }
@@ -255,6 +258,11 @@ int RunSolve(const std::vector<std::string>& args) {
                 std::cout << " (" << time.str() << ")\n";
                 code = 1;
             }
+        }
+        if (!unwritten.empty()) {
+            std::cerr << "trinkit: solve: " << Plural(unwritten.size(), "script", "scripts") << " could not be written to "
+                      << parsed->scriptDir << "\n";
+            code = 1;
         }
     }
     engine::log::SetStderrEnabled(wasEnabled);

@@ -8,8 +8,8 @@ namespace engine {
 
 namespace {
 
-bool ConvertArg(const nlohmann::json& j, const OpDesc& op, Value& out) {
-    switch (op.arg) {
+bool ConvertArg(const nlohmann::json& j, const OpDesc& op, Value& out, ValueKind kind) {
+    switch (kind) {
         case ValueKind::None: return false;
         case ValueKind::Bool:
             if (!j.is_boolean()) return false;
@@ -100,7 +100,10 @@ void CallbackListBase::InvokeActions(const Value* listArg) const {
             }
         }
         try {
-            a.op->invoke(self, arg);
+            if (a.op->invoke2)
+                a.op->invoke2(self, arg, a.arg2);
+            else
+                a.op->invoke(self, arg);
         } catch (const std::exception& ex) {
             ReportException("callback " + a.call + " on '" + o->Name() + "'", &ex);
         } catch (...) {
@@ -184,6 +187,28 @@ void CallbackListCodec::ReadList(CallbackListBase& list, const nlohmann::json& j
         if (e.contains("args")) {
             ReadContext::Scope k(ctx, "args");
             const auto& args = e["args"];
+            if (a.op->invoke2) {
+                // Both arguments of an operation of two are written in the action.
+                if (!args.is_array() || args.size() != 2) {
+                    ctx.Mismatch(std::string("a list of two arguments: [") + ValueKindName(a.op->arg) + ", " +
+                                     ValueKindName(a.op->arg2) + "]",
+                                 args);
+                    continue;
+                }
+                bool ok = true;
+                for (size_t n = 0; n < 2 && ok; ++n) {
+                    ReadContext::Scope at(ctx, n);
+                    const ValueKind kind = n == 0 ? a.op->arg : a.op->arg2;
+                    if (!ConvertArg(args[n], *a.op, n == 0 ? a.arg : a.arg2, kind)) {
+                        ctx.Mismatch(ValueKindName(kind), args[n]);
+                        ok = false;
+                    }
+                }
+                if (!ok) continue;
+                a.hasArg = true;
+                list.actions_.push_back(std::move(a));
+                continue;
+            }
             if (!args.is_array() || args.size() > 1) {
                 ctx.Mismatch("a list of at most one argument", args);
                 continue;
@@ -194,7 +219,7 @@ void CallbackListCodec::ReadList(CallbackListBase& list, const nlohmann::json& j
                     continue;
                 }
                 ReadContext::Scope first(ctx, size_t{0});
-                if (!ConvertArg(args[0], *a.op, a.arg)) {
+                if (!ConvertArg(args[0], *a.op, a.arg, a.op->arg)) {
                     std::string want = a.op->argEnum ? "one of the names of " + a.op->argEnum->Name()
                                                      : std::string(ValueKindName(a.op->arg));
                     ctx.Mismatch(want, args[0]);
@@ -202,6 +227,11 @@ void CallbackListCodec::ReadList(CallbackListBase& list, const nlohmann::json& j
                 }
                 a.hasArg = true;
             }
+        }
+        if (!a.hasArg && a.op->invoke2) {
+            ctx.Error(a.call + " needs two arguments: \"args\": [" + ValueKindName(a.op->arg) + ", " +
+                      ValueKindName(a.op->arg2) + "]");
+            continue;
         }
         if (!a.hasArg && a.op->arg != ValueKind::None) {
             bool fromList = listArg_ == a.op->arg || (listArg_ == ValueKind::Int && a.op->arg == ValueKind::Float);
@@ -221,14 +251,18 @@ nlohmann::ordered_json CallbackListCodec::WriteList(const CallbackListBase& list
         e["target"] = detail::WriteObjectPath(a.target.Get());
         e["call"] = a.call;
         if (a.hasArg) {
-            nlohmann::ordered_json v;
-            std::visit(
-                [&](const auto& x) {
-                    using X = std::decay_t<decltype(x)>;
-                    if constexpr (!std::is_same_v<X, std::monostate>) v = x;
-                },
-                a.arg);
-            e["args"] = nlohmann::ordered_json::array({v});
+            auto json = [](const Value& value) {
+                nlohmann::ordered_json v;
+                std::visit(
+                    [&](const auto& x) {
+                        using X = std::decay_t<decltype(x)>;
+                        if constexpr (!std::is_same_v<X, std::monostate>) v = x;
+                    },
+                    value);
+                return v;
+            };
+            e["args"] = a.op && a.op->invoke2 ? nlohmann::ordered_json::array({json(a.arg), json(a.arg2)})
+                                              : nlohmann::ordered_json::array({json(a.arg)});
         }
         out.push_back(std::move(e));
     }

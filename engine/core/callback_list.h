@@ -27,6 +27,7 @@ struct CallbackAction {
     std::string call;                // "Type.Operation" as written
     bool hasArg = false;
     Value arg;
+    Value arg2;  // the second argument of an operation that takes two
 };
 
 class CallbackListBase {

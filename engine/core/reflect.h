@@ -88,6 +88,9 @@ struct OpDesc {
     std::string name;
     ValueKind arg = ValueKind::None;
     std::function<void(void* self, const Value& arg)> invoke;
+    // An operation of two arguments (a shake's duration and magnitude): both given in content.
+    ValueKind arg2 = ValueKind::None;
+    std::function<void(void* self, const Value& arg, const Value& arg2)> invoke2;
     std::type_index argEnumType = typeid(void);
     const EnumInfo* argEnum = nullptr;  // an integer argument that content names by enum value
 };
@@ -261,6 +264,21 @@ public:
                       (static_cast<C*>(static_cast<T*>(self))->*fn)(ValueAs<U>(v));
                   }};
         if constexpr (std::is_enum_v<U>) op.argEnumType = std::type_index(typeid(U));
+        info_.ownOps_.push_back(std::move(op));
+        return *this;
+    }
+
+    template <class C, class A, class B>
+    TypeBuilder& Op(std::string name, void (C::*fn)(A, B)) {
+        static_assert(std::is_base_of_v<C, T>);
+        using U = std::remove_cvref_t<A>;
+        using W = std::remove_cvref_t<B>;
+        static_assert(!std::is_enum_v<U> && !std::is_enum_v<W>);
+        OpDesc op{std::move(name), ValueKindOf<U>(), nullptr};
+        op.arg2 = ValueKindOf<W>();
+        op.invoke2 = [fn](void* self, const Value& a, const Value& b) {
+            (static_cast<C*>(static_cast<T*>(self))->*fn)(ValueAs<U>(a), ValueAs<W>(b));
+        };
         info_.ownOps_.push_back(std::move(op));
         return *this;
     }

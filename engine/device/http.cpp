@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cctype>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,12 @@ namespace engine {
 struct HttpRequest::State {
     std::string url;
     double timeout = 10;
+    HttpBody want;
+    // The worker's own, while it reads the answer.
+    long status = 0;           // of the last status line
+    bool relocated = false;    // that answer names another place (a redirect that is followed)
+    bool headersIn = false;    // the final answer's headers are all in and no body is wanted
+    bool tooLarge = false;     // the body went past its limit
     std::atomic<bool> done{false};
     std::atomic<bool> cancel{false};
     HttpResponse response;  // written by the worker before `done`, read after it
@@ -37,20 +44,51 @@ std::string Trim(std::string s) {
     return s;
 }
 
+// Returning less than it was given ends the transfer (CURLE_WRITE_ERROR).
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpResponse*>(user)->body.append(data, size * count);
-    return size * count;
+    auto& s = *static_cast<HttpRequest::State*>(user);
+    const size_t n = size * count;
+    if (!s.want.wanted) {
+        s.headersIn = true;
+        return 0;
+    }
+    if (s.response.body.size() + n > s.want.limit) {
+        s.tooLarge = true;
+        return 0;
+    }
+    s.response.body.append(data, n);
+    return n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& r = *static_cast<HttpResponse*>(user);
-    std::string line(data, size * count);
+    auto& s = *static_cast<HttpRequest::State*>(user);
+    auto& r = s.response;
+    const size_t n = size * count;
+    std::string line(data, n);
     // A redirect or a 100-continue starts a new set of headers.
-    if (line.rfind("HTTP/", 0) == 0) r.headers.clear();
+    if (line.rfind("HTTP/", 0) == 0) {
+        r.headers.clear();
+        size_t space = line.find(' ');
+        s.status = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
+        s.relocated = false;
+        return n;
+    }
+    if (Trim(line).empty()) {
+        // The end of one answer's headers: the final one's, unless curl goes on to another.
+        const bool interim = s.status < 200 || (s.status >= 300 && s.status < 400 && s.relocated);
+        if (!interim && !s.want.wanted) {
+            s.headersIn = true;
+            return 0;
+        }
+        return n;
+    }
     size_t colon = line.find(':');
-    if (colon != std::string::npos)
-        r.headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
-    return size * count;
+    if (colon != std::string::npos) {
+        std::string name = Lower(Trim(line.substr(0, colon)));
+        if (name == "location") s.relocated = true;
+        r.headers.emplace_back(std::move(name), Trim(line.substr(colon + 1)));
+    }
+    return n;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -75,15 +113,25 @@ void Perform(HttpRequest::State& s) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals: this is a worker thread
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &s);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &s);
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    if (code == CURLE_OK) {
+    if (r.status == 0) r.status = s.status;
+    if (s.headersIn) {
+        // Stopped on purpose: the headers were all that was wanted.
+        r.transportOk = true;
+        r.body.clear();
+    } else if (s.tooLarge) {
+        r.transportOk = true;
+        r.body.clear();
+        r.body.shrink_to_fit();
+        r.error = "the answer's body is larger than " + std::to_string(s.want.limit) + " bytes";
+    } else if (code == CURLE_OK) {
         r.transportOk = true;
     } else {
         r.error = errorText[0] ? errorText : curl_easy_strerror(code);
@@ -155,11 +203,12 @@ WaitUntil HttpRequest::Wait() const {
     return WaitUntil([s = state_] { return !s || s->done; });
 }
 
-HttpRequest HttpGet(std::string url, double timeoutSeconds) {
+HttpRequest HttpGet(std::string url, double timeoutSeconds, HttpBody body) {
     HttpRequest r;
     r.state_ = std::make_shared<HttpRequest::State>();
     r.state_->url = std::move(url);
     r.state_->timeout = timeoutSeconds;
+    r.state_->want = body;
     Runtime* runtime = Runtime::TryCurrent();
     HttpSystem* system = runtime ? runtime->FindSystem<HttpSystem>() : nullptr;
     if (!system || !runtime->Get<Device>().IsNetworkReachable()) {

@@ -4,6 +4,7 @@
 // certificates are checked. While the device reads as offline (Device::IsNetworkReachable) a
 // request fails at once, as it would without a connection.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,17 @@ struct HttpResponse {
     const std::string* Header(std::string_view name) const;
 };
 
+// How much of an answer's body a request wants. Every body has a limit: past it the request ends
+// with an error, so a server that sends without end cannot fill the memory.
+struct HttpBody {
+    static constexpr size_t kDefaultLimit = size_t{1} << 20;
+    bool wanted = true;            // false: the headers are enough; the request ends once they are in
+    size_t limit = kDefaultLimit;  // bytes
+
+    static HttpBody HeadersOnly() { return {false, 0}; }
+    static HttpBody UpTo(size_t bytes) { return {true, bytes}; }
+};
+
 class HttpRequest {
   public:
     HttpRequest() = default;
@@ -38,11 +50,13 @@ class HttpRequest {
     struct State;
 
   private:
-    friend HttpRequest HttpGet(std::string url, double timeoutSeconds);
+    friend HttpRequest HttpGet(std::string url, double timeoutSeconds, HttpBody body);
     std::shared_ptr<State> state_;
 };
 
-// Starts a GET request with a time-out for the whole exchange.
-HttpRequest HttpGet(std::string url, double timeoutSeconds);
+// Starts a GET request with a time-out for the whole exchange. Without a body wanted the answer is
+// complete (and Ok when its status is) as soon as its headers are in, whatever the server sends
+// after them; a body past its limit ends the request with an error and no body.
+HttpRequest HttpGet(std::string url, double timeoutSeconds, HttpBody body = {});
 
 }  // namespace engine

@@ -51,6 +51,8 @@ engine::Routine CameraShake::Shaking(engine::Ref<engine::Transform> camera, floa
 
 static engine::TypeRegistration<CameraShake> registration("CameraShake", [](auto& t) {
     t.Field("cameraTransform", &CameraShake::cameraTransform);
+    t.Op("ShakePosition", &CameraShake::ShakePosition);
+    t.Op("ShakeRotation", &CameraShake::ShakeRotation);
 });
 
 }  // namespace game

@@ -59,7 +59,8 @@ void TimeFetcher::FetchTimeFromServer(int32_t timeout, std::function<void(engine
 }
 
 engine::Routine TimeFetcher::Fetch(int32_t timeout, std::function<void(engine::DateTime)> onComplete) {
-    engine::HttpRequest request = engine::HttpGet(timeServerUrl, timeout);
+    // The date is in the headers: the answer is used as soon as they are in, whatever follows.
+    engine::HttpRequest request = engine::HttpGet(timeServerUrl, timeout, engine::HttpBody::HeadersOnly());
     co_await request.Wait();
     engine::DateTime now = GetDevice().LocalNow();
     if (std::optional<int64_t> seconds = ServerSeconds(timeServerUrl, request.Response()))

@@ -168,5 +168,19 @@ TEST_F(WatchedRun, AChangedFileLoadsTheLevelThatWasPlayedAgainAndKeepsTheRecord)
     EXPECT_EQ(record.HintAmount, 4);
 }
 
+// A development run that watches its content starts in the loading scene, before the record is
+// read: the watcher asks for the record only when the game scene comes.
+TEST(ContentWatcher, ASceneThatComesBeforeTheRecordIsReadAsksNothingOfIt) {
+    et::TempDir overlay;
+    overlay.Write("scenes/Load.json", R"({ "objects": [ { "name": "Boot" } ] })");
+    et::Harness h(et::HarnessOptions{.contentDirs = {overlay.Path(), TRINKIT_SOURCE_CONTENT}, .devRun = true,
+                                     .openStore = false});
+    game::GameData::SetInstance(nullptr);
+    h.GetEngine().AddSystem(std::make_unique<ContentWatcher>(h.GetEngine(), std::vector<fs::path>{overlay.Path()}));
+    ASSERT_TRUE(h.LoadScene("Load"));
+    h.Step();
+    EXPECT_FALSE(h.Log().Contains(engine::LogLevel::Error, "Instance is null"));
+}
+
 }  // namespace
 }  // namespace app

@@ -71,6 +71,16 @@ TEST(Solve, ALevelThatStrandsThePlayerOrCannotBeWonFails) {
     EXPECT_TRUE(Has(missing, "resources/Chapter 7/Level_1.json")) << missing.output;
 }
 
+// A script folder that cannot be written fails the run, whatever the levels say.
+TEST(Solve, AScriptFolderThatCannotBeWrittenFails) {
+    engine::testing::TempDir dir;
+    dir.Write("taken", "a file where the folder would go");
+    Result r = e2e::RunTrinkit("solve 1-1 --script-dir " + Quote(dir.Path() / "taken" / "wins"));
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_TRUE(Has(r, "  the script could not be written to ")) << r.output;
+    EXPECT_TRUE(Has(r, "trinkit: solve: 1 script could not be written to ")) << r.output;
+}
+
 // A level that takes longer than a second shows its progress on a terminal only: through a pipe
 // the output is the report alone.
 TEST(Solve, OutputThatIsNotATerminalGetsNoProgressLine) {

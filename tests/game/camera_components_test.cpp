@@ -30,6 +30,7 @@
 #include "game/components/snap_position.h"
 #include "game/components/tween_animation.h"
 #include "game/core/data/game_data.h"
+#include "game/gameplay/interactable/multiple_win_condition.h"
 #include "game/load/run_start.h"
 #include "support/ui_fixtures.h"
 
@@ -96,6 +97,26 @@ TEST_F(CameraShakeTest, APositionShakeMovesAtOnceEveryFrameAndComesBackWhenItsTi
     h.StepSeconds(1.0 / 60);
     h.Step();
     EXPECT_EQ(Placed().LocalPosition(), rest);
+}
+
+// Level data starts shakes through callback lists, with both arguments written in the action.
+TEST(CameraShake, LevelDataShakesTheCameraThroughACallbackList) {
+    et::Harness h(Options());
+    SceneObject* rig = h.Spawn(R"({ "name": "Rig", "children": [
+        { "name": "Camera", "transform": { "position": [1, 2, -10] },
+          "components": [ { "type": "Camera" }, { "type": "CameraShake", "cameraTransform": "Camera" } ] },
+        { "name": "trigger", "components": [ { "type": "MultipleWinCondition", "amount": 1, "onAllSatisfy": [
+            { "target": "Camera", "call": "CameraShake.ShakePosition", "args": [0.1, 0.5] },
+            { "target": "Camera", "call": "CameraShake.ShakeRotation", "args": [0.1, 5] } ] } ] } ] })");
+    ASSERT_TRUE(rig);
+    Transform& camera = h.Find("Rig/Camera")->GetTransform();
+    const Vec3 rest = camera.LocalPosition();
+    h.Find("Rig/trigger")->GetComponent<MultipleWinCondition>()->OnSatisfy();
+    EXPECT_FALSE(camera.LocalPosition() == rest);
+    EXPECT_LE(std::fabs(camera.LocalPosition().x - rest.x), 0.5f);
+    EXPECT_GT(std::fabs(camera.LocalRotation().z), 0.0f);  // rolled
+    h.StepSeconds(0.2);
+    EXPECT_EQ(camera.LocalPosition(), rest);
 }
 
 TEST_F(CameraShakeTest, EachShakePutsBackWhatItFoundSoAnOverlappingLongerOneLeavesAShakenValue) {

@@ -84,6 +84,26 @@ TEST_F(ContentRulesTest, AnObjectOffItsSnapGridIsAWarning) {
                                        "snap templates/Level.json puts it there)"});
 }
 
+TEST_F(ContentRulesTest, AShakeFromACallbackListNeedsBothItsArguments) {
+    const std::string camera = R"({ "name": "Camera", "components": [ { "type": "CameraShake" } ] })";
+    auto level = [&](const std::string& args) {
+        return R"({ "name": "Level", "children": [ )" + camera + R"(, { "name": "t", "components": [
+            { "type": "MultipleWinCondition", "onAllSatisfy": [
+              { "target": "Camera", "call": "CameraShake.ShakePosition")" + args + " } ] } ] } ] }";
+    };
+    content.Write("templates/Level.json", level(R"(, "args": [0.3, 0.2])"));
+    EXPECT_EQ(ProblemsIn("templates/Level.json"), std::vector<std::string>{});
+    content.Write("templates/Level.json", level(R"(, "args": [0.3])"));
+    ASSERT_EQ(ProblemsIn("templates/Level.json").size(), 1u);
+    EXPECT_NE(ProblemsIn("templates/Level.json")[0].find("expected a list of two arguments: [a number, a number], found a list of 1"), std::string::npos)
+        << ProblemsIn("templates/Level.json")[0];
+    content.Write("templates/Level.json", level(""));
+    ASSERT_EQ(ProblemsIn("templates/Level.json").size(), 1u);
+    EXPECT_NE(ProblemsIn("templates/Level.json")[0].find("CameraShake.ShakePosition needs two arguments"),
+              std::string::npos)
+        << ProblemsIn("templates/Level.json")[0];
+}
+
 TEST_F(ContentRulesTest, APopupTemplateWithoutARootObjectIsReported) {
     content.Write("resources/PopupWin.json", R"({ "objects": [] })");
     EXPECT_EQ(ProblemsIn("resources/PopupWin.json"),

@@ -74,6 +74,16 @@ TEST_F(TimeFetcherTest, TheServersDateLessTheTimeSinceTheStartIsDelivered) {
     EXPECT_EQ(h.Log().Count(LogLevel::Warning), 0);
 }
 
+// A server that sends its date and then bytes without end: the date is used as soon as the
+// headers are in.
+TEST_F(TimeFetcherTest, TheDateIsUsedAsSoonAsTheHeadersAreInWhateverFollowsThem) {
+    LoopbackServer server("HTTP/1.1 200 OK\r\nDate: Wed, 21 Oct 2015 07:28:00 GMT\r\n\r\n", false, true);
+    std::optional<DateTime> start = Fetch(server.Url("/"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(*start, (DateTime{kServerSeconds * 1'000'000LL, 7200}.AddSeconds(-realtimeAtDelivery)));
+    EXPECT_EQ(h.Log().Count(LogLevel::Warning), 0);
+}
+
 TEST_F(TimeFetcherTest, EveryFailureSaysWhyAndFallsBackToTheDevicesClock) {
     struct Case {
         const char* what;

@@ -19,7 +19,9 @@ namespace testsupport {
 class LoopbackServer {
   public:
     // With hold set, the reply waits until Release(), so a test can see frames run meanwhile.
-    explicit LoopbackServer(std::string reply, bool hold = false) : reply_(std::move(reply)), held_(hold) {
+    // With endless set, bytes follow the reply without end, until the client goes.
+    explicit LoopbackServer(std::string reply, bool hold = false, bool endless = false)
+        : reply_(std::move(reply)), endless_(endless), held_(hold) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -45,7 +47,11 @@ class LoopbackServer {
             while (held_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (!reply_.empty() && !stop_) {
                 ssize_t sent = write(c, reply_.data(), reply_.size());
-                (void)sent;
+                const std::string more(64 * 1024, 'x');
+                while (endless_ && sent > 0 && !stop_) {
+                    sent = send(c, more.data(), more.size(), MSG_NOSIGNAL);
+                    if (sent > 0) sent_ += static_cast<size_t>(sent);
+                }
             } else {
                 while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -65,9 +71,13 @@ class LoopbackServer {
     // Whether a client has connected.
     bool WasAsked() const { return asked_; }
     void Release() { held_ = false; }
+    // The endless bytes that went out after the reply.
+    size_t EndlessBytesSent() const { return sent_; }
 
   private:
     std::string reply_;
+    bool endless_ = false;
+    std::atomic<size_t> sent_{0};
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -67,6 +67,13 @@ TEST(Device, TheNetworkOverrideWinsOverTheRealCheck) {
 
 struct Host : Component {};
 
+// Runs frames until the request is done (or ten seconds have passed) and gives its answer.
+HttpResponse Finish(testing::Harness& h, const HttpRequest& r) {
+    auto start = std::chrono::steady_clock::now();
+    while (!r.IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
+    return r.Response();
+}
+
 // Waits in a routine, as game code does, and notes the frame in which the answer was there.
 Routine Fetch(HttpRequest request, std::shared_ptr<int64_t> doneAt, Engine* e) {
     co_await request.Wait();
@@ -109,11 +116,7 @@ TEST(Http, GetReturnsStatusHeadersAndBodyWithoutBlockingFrames) {
 TEST(Http, ErrorStatusesTimeOutsAndRefusalsAreReported) {
     testing::Harness h(Quiet());
     h.GetEngine().GetDevice().SetNetworkOverride(true);
-    auto finish = [&](const HttpRequest& r) {
-        auto start = std::chrono::steady_clock::now();
-        while (!r.IsDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) h.Step();
-        return r.Response();
-    };
+    auto finish = [&](const HttpRequest& r) { return Finish(h, r); };
     {
         LoopbackServer server("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
         HttpResponse resp = finish(HttpGet(server.Url("/"), 5));
@@ -140,6 +143,42 @@ TEST(Http, ErrorStatusesTimeOutsAndRefusalsAreReported) {
         HttpResponse resp = finish(HttpGet("http://127.0.0.1:" + std::to_string(port) + "/", 5));
         EXPECT_FALSE(resp.transportOk);
         EXPECT_EQ(resp.status, 0);
+    }
+}
+
+// A server that sends a valid date and then bytes without end: a request for the headers is
+// answered as soon as they are in, and one for the body stops at its limit with an error.
+TEST(Http, ABodyIsTakenOnlyAsFarAsItIsWantedAndNeverPastItsLimit) {
+    testing::Harness h(Quiet());
+    h.GetEngine().GetDevice().SetNetworkOverride(true);
+    auto finish = [&](const HttpRequest& r) { return Finish(h, r); };
+    const std::string endless = "HTTP/1.1 200 OK\r\nDate: Wed, 21 Oct 2015 07:28:00 GMT\r\n\r\n";
+    {
+        LoopbackServer server(endless, false, true);
+        HttpRequest r = HttpGet(server.Url("/"), 5, HttpBody::HeadersOnly());
+        HttpResponse resp = finish(r);
+        ASSERT_TRUE(r.IsDone());
+        EXPECT_TRUE(resp.Ok()) << resp.error;
+        EXPECT_EQ(resp.status, 200);
+        ASSERT_NE(resp.Header("date"), nullptr);
+        EXPECT_EQ(*resp.Header("date"), "Wed, 21 Oct 2015 07:28:00 GMT");
+        EXPECT_TRUE(resp.body.empty());
+    }
+    {
+        LoopbackServer server(endless, false, true);
+        HttpRequest r = HttpGet(server.Url("/"), 5, HttpBody::UpTo(256 * 1024));
+        HttpResponse resp = finish(r);
+        ASSERT_TRUE(r.IsDone());
+        EXPECT_FALSE(resp.Ok());
+        EXPECT_EQ(resp.error, "the answer's body is larger than 262144 bytes");
+        EXPECT_TRUE(resp.body.empty());
+    }
+    {
+        // Within its limit a body comes whole.
+        LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        HttpResponse resp = finish(HttpGet(server.Url("/"), 5, HttpBody::UpTo(5)));
+        EXPECT_TRUE(resp.Ok()) << resp.error;
+        EXPECT_EQ(resp.body, "hello");
     }
 }
 
