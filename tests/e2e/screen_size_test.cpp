@@ -2,6 +2,8 @@
 // unfolded) shows the scene fitted again, as a screen of that size from the start would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
