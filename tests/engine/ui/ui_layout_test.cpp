@@ -38,6 +38,19 @@ TEST(Canvas, ScaleFactorMatchesWidthHeightOrBetween) {
             << c.screen.x << "x" << c.screen.y << " match " << c.match;
 }
 
+// An expanding canvas fits its reference whole: a portrait layout keeps its size on a screen
+// turned on its side, where matching the width would grow it with the width.
+TEST(Canvas, AnExpandingCanvasFitsItsReferenceResolutionWhole) {
+    struct Case {
+        Vec2 screen;
+        float scale;
+    };
+    const Case cases[] = {{{540, 960}, 0.5f}, {{1080, 2400}, 1}, {{800, 600}, 0.3125f}, {{1536, 2048}, 2048.0f / 1920}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(engine::Canvas::ExpandingScaleFactorFor(c.screen, {1080, 1920}), c.scale, 1e-4f)
+            << c.screen.x << "x" << c.screen.y;
+}
+
 TEST(Canvas, CoversTheScreenSoElementPositionsArePixels) {
     engine::testing::Harness h({.screenWidth = 540, .screenHeight = 960});
     ASSERT_NE(h.Spawn(uitest::Canvas(uitest::Box("A", 100, -50, 200, 100))), nullptr);
