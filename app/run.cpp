@@ -284,6 +284,20 @@ int RunPrefs(const Options& options) {
     fs::path dataDir = options.dataDir;
     const auto& a = options.prefsArgs;
     const bool change = a[0] == "set" || a[0] == "set-field" || a[0] == "delete";
+    // A value from a file is its bytes as they are, read before anything is touched; it has no limit
+    // but a sanity one.
+    std::string value = a[0] == "set" && options.prefsFile.empty() ? a[2] : std::string();
+    if (!options.prefsFile.empty()) {
+        constexpr std::size_t kMaxValueBytes = 16 << 20;
+        const bool standardInput = options.prefsFile == "-";
+        const fs::path from = standardInput ? fs::path("/dev/stdin") : options.prefsFile;
+        if (std::string why; !ReadFileUpTo(from, kMaxValueBytes, value, why)) {
+            std::cerr << "trinkit: cannot read the value for " << a[1] << " from "
+                      << (standardInput ? std::string("the standard input") : "\"" + from.string() + "\"") << ": "
+                      << why << "\n";
+            return 2;
+        }
+    }
     // A read changes nothing, not even the folder: it reads a read-only folder or a full disk too.
     if (!change && dataDir.empty()) dataDir = DefaultDataDir();
     if (change && !PrepareDataDir(dataDir)) return 1;
@@ -320,16 +334,6 @@ int RunPrefs(const Options& options) {
         return 0;
     }
     if (a[0] == "set") {
-        std::string value = options.prefsFile.empty() ? a[2] : std::string();
-        // A value from a file is its bytes as they are; it has no limit but a sanity one.
-        constexpr std::size_t kMaxValueBytes = 16 << 20;
-        const fs::path from = options.prefsFile == "-" ? fs::path("/dev/stdin") : options.prefsFile;
-        if (std::string why; !from.empty() && !ReadFileUpTo(from, kMaxValueBytes, value, why)) {
-            std::cerr << "trinkit: cannot read the value for " << a[1] << " from "
-                      << (options.prefsFile == "-" ? std::string("the standard input") : "\"" + from.string() + "\"")
-                      << ": " << why << "\n";
-            return 2;
-        }
         store->Set(a[1], value);
     } else if (a[0] == "set-field") {
         if (!SetRecordField(*store, a[1], a[2], a[3], GameLevels(), error)) {
