@@ -7,9 +7,24 @@
 #include "engine/device/device.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/services/services.h"
 #include "engine/store/kv_store.h"
 
 namespace engine {
+
+namespace {
+
+// The one place where a run's outside services are chosen: the settings' implementation, else the
+// local services. After the network watch (520): the services' frame boundary runs once input and
+// the device are read.
+StandardSystem outsideServices(530, [](Runtime& r) {
+    auto& engine = static_cast<Engine&>(r);
+    if (const auto& install = engine.Settings().installServices) return install(engine);
+    auto& local = engine.AddSystem(std::make_unique<services::ServicesSystem>(engine));
+    engine.Provide(local.Platform());
+});
+
+}  // namespace
 
 Engine::Engine(EngineSettings settings)
     : Runtime(settings, Clock(Clock::Mode::FixedStep, settings.fixedStep > 0 ? settings.fixedStep : 1.0 / 60.0)),

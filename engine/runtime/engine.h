@@ -17,6 +17,7 @@
 //   9. drawing                                        (EngineSystem::Draw)
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ class Resources;
 class SceneManager;
 class KeyValueStore;
 class Device;
+class Engine;
 
 // What an engine starts with; the run facts are what every module may read of them.
 struct EngineSettings : RunFacts {
@@ -37,6 +39,11 @@ struct EngineSettings : RunFacts {
     int screenHeight = 1920;
     float screenDpi = 420;
     bool openStore = true;   // open <dataDir>/prefs.db
+    // The outside services' implementation (ads, analytics, remote configuration, attribution):
+    // adds its systems to the engine and provides its engine::services::PlatformServices. Empty:
+    // the local services (engine/services). A phone build names its bridge to the real SDKs here;
+    // a test, a fake.
+    std::function<void(Engine&)> installServices;
 };
 
 class Engine final : public Runtime {

@@ -19,7 +19,10 @@ std::string ResponseInfo::ToString() const {
 LocalAppOpenAd::LocalAppOpenAd(AppOpenAdService& service, ResponseInfo response)
     : service_(&service), serviceAlive_(service.alive_), response_(std::move(response)) {}
 
-bool LocalAppOpenAd::CanShowAd() const { return !shown_ && !destroyed_ && !serviceAlive_.expired(); }
+bool LocalAppOpenAd::CanShowAd() const {
+    return !shown_ && !destroyed_ && !serviceAlive_.expired() &&
+           (expiresAt_ <= 0 || service_->ctx_.scheduler.Now() < expiresAt_);
+}
 
 void LocalAppOpenAd::Show() {
     if (serviceAlive_.expired()) return;
@@ -71,6 +74,7 @@ void AppOpenAdService::Load(const std::string& adUnitId, const AdRequest&, LoadC
             return;
         }
         auto ad = std::make_shared<LocalAppOpenAd>(*this, ResponseInfo{"local-" + std::to_string(++responses_), now.network});
+        if (now.expireAfter > 0) ad->expiresAt_ = ctx_.scheduler.Now() + now.expireAfter;
         if (done) done(ad, std::nullopt);
     });
 }
@@ -91,6 +95,7 @@ void AppOpenAdService::Show(const std::shared_ptr<LocalAppOpenAd>& ad) {
     };
     if (ad->destroyed_) return fail("The ad has been destroyed.");
     if (ad->shown_) return fail("The ad has been shown already.");
+    if (!ad->CanShowAd()) return fail("The ad has expired.");
     if (ctx_.screen.IsPresenting()) return fail("Another full-screen ad is showing.");
     const AppOpenSettings& s = ctx_.settings.appOpen;
     ad->shown_ = true;  // an ad is used up by a show, whether or not it appears

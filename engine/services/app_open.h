@@ -47,6 +47,7 @@ private:
     ResponseInfo response_;
     bool shown_ = false;
     bool destroyed_ = false;
+    double expiresAt_ = 0;  // scheduler time; 0: never
 };
 class AppOpenAdService final : public AppOpenAdSdk {
 public:

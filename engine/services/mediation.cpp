@@ -200,6 +200,14 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     if (fill == Fill::Ok) {
         unit.load = LoadState::Ready;
         ++unit.fills;
+        // An ad that waits too long is no longer ready; the SDK says nothing of it.
+        if (double expire = FullScreenSettings(unit.format).expireAfter; expire > 0)
+            ctx_.scheduler.After(expire, [this, adUnit, token] {
+                auto found = fullScreen_.find(adUnit);
+                if (found != fullScreen_.end() && found->second.loadToken == token &&
+                    found->second.load == LoadState::Ready)
+                    found->second.load = LoadState::None;
+            });
         events.loaded.Raise(adUnit, InfoFor(adUnit, unit.format, ""));
     } else {
         unit.load = LoadState::None;

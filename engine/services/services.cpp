@@ -9,9 +9,6 @@ namespace engine::services {
 
 namespace {
 
-// After the network watch (520): the services' boundary runs once input and the device are read.
-StandardSystem install(530, [](Runtime& r) { r.AddSystem(std::make_unique<ServicesSystem>(r)); });
-
 std::filesystem::path EventsFile(const Runtime& r) {
     const auto& dir = r.Facts().dataDir;
     return dir.empty() ? std::filesystem::path() : dir / kEventsFileName;

@@ -139,6 +139,7 @@ TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", []
     t.Field("displayFailure", &FullScreenAdSettings::displayFailure);
     t.Field("closeAfter", &FullScreenAdSettings::closeAfter);
     t.Field("duration", &FullScreenAdSettings::duration);
+    t.Field("expireAfter", &FullScreenAdSettings::expireAfter);
 });
 TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto& t) {
     t.template Base<FullScreenAdSettings>();
@@ -215,6 +216,7 @@ public:
         Load(s, d);
         NotNegative("closeAfter", s.closeAfter, d.closeAfter);
         NotNegative("duration", s.duration, d.duration);
+        NotNegative("expireAfter", s.expireAfter, d.expireAfter);
         if (s.duration < s.closeAfter) {
             Report("duration", "must be at least closeAfter (" + Number(s.closeAfter) + "), found " + Number(s.duration));
             s.duration = s.closeAfter;

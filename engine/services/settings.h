@@ -92,6 +92,7 @@ struct FullScreenAdSettings : AdLoadSettings {
     FailureOutcomes displayFailure;
     double closeAfter = 1.5;  // the close button shows then (a rewarded ad counts down to it)
     double duration = 6;      // it closes by itself then
+    double expireAfter = 0;   // a loaded ad is no longer ready this long after it loaded (0: never)
 };
 
 // Text by key, in the file's order: the remote configuration's values (read as a number or a

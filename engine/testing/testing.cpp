@@ -65,6 +65,7 @@ void Harness::Restart() {
     s.openStore = options_.openStore;
     s.screenWidth = options_.screenWidth;
     s.screenHeight = options_.screenHeight;
+    s.installServices = options_.installServices;
     engine_ = std::make_unique<Engine>(s);
     engine_->GetDevice().SetNetworkOverride(options_.network);
 }

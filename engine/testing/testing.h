@@ -4,6 +4,7 @@
 // extend it with their own helpers.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ struct HarnessOptions {
     // Whether the device reads as online; empty: as the machine's network says. Tests do not
     // depend on the machine they run on.
     std::optional<bool> network = true;
+    // The outside services' implementation (EngineSettings::installServices); empty: the local ones.
+    std::function<void(Engine&)> installServices;
 };
 
 class Harness {

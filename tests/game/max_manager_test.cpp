@@ -261,6 +261,26 @@ TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
     }
 }
 
+// An ad that waited past its time is no longer ready: the next request finds none, finishes at
+// once and loads again, and the one after shows the new ad.
+TEST_F(MaxManagerTest, AnAdThatExpiredAfterItLoadedIsLoadedAgain) {
+    StartQuick(R"({ "mediation": { "interstitial": { "expireAfter": 3 } } })");
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady(); }));
+    int loads = Loads(es::AdFormat::Interstitial);
+    StepSeconds(3.1);
+    EXPECT_FALSE(InterstitialReady());
+    int finished = 0;
+    Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "Interstitial ad not ready"));
+    EXPECT_EQ(Loads(es::AdFormat::Interstitial), loads + 1);
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady(); }));
+    Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
+    Step();
+    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(finished, 2);
+}
+
 TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
     StartQuick(R"({ "mediation": { "rewarded": { "loadLatency": 100 } } })");
     int success = 0, fail = 0;

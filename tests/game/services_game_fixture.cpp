@@ -29,6 +29,7 @@ ServicesGame::ServicesGame(GameSetup setup) {
     o.devRun = setup.devRun;
     o.screenWidth = setup.screenWidth;
     o.screenHeight = setup.screenHeight;
+    o.installServices = setup.installServices;
     h = std::make_unique<engine::testing::Harness>(o);
 }
 
@@ -60,7 +61,9 @@ void ServicesGame::Launch() {
 void ServicesGame::DrainWorker() {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
-    if (Services().GetExecutors()->worker.Post([done] { done->set_value(); })) {
+    es::ServicesSystem* local = es::ServicesSystem::Current();
+    if (!local) return;  // another implementation of the services keeps its own threads
+    if (local->GetExecutors()->worker.Post([done] { done->set_value(); })) {
         ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     }
 }

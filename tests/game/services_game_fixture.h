@@ -39,6 +39,8 @@ struct GameSetup {
     bool loadingScene = false;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // The outside services' implementation; empty: the local services.
+    std::function<void(engine::Engine&)> installServices;
 };
 
 class ServicesGame {

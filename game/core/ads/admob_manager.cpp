@@ -31,8 +31,8 @@ bool LeftTheLoadingScene() {
 }  // namespace
 
 void AdMobManager::OnCreate() {
-    if (es::ServicesSystem* s = ServicesFor("AdMobManager"))
-        appStateChanged = s->AppState().AppStateChanged().Subscribe(
+    if (es::PlatformServices* s = ServicesFor("AdMobManager"))
+        appStateChanged = s->appState.AppStateChanged().Subscribe(
             [this](es::AppState state) { OnAppStateChanged(state); });
 }
 
@@ -42,9 +42,9 @@ void AdMobManager::OnDestroy() {
 
 void AdMobManager::Initialize() {
     engine::log::Info("Initialize AdMob");
-    if (es::ServicesSystem* s = ServicesFor("AdMobManager")) {
-        s->AppOpenAds().SetRaiseAdEventsOnMainThread(true);
-        s->AppOpenAds().Initialize([self = engine::Ref<AdMobManager>(this)](const es::InitializationStatus&) {
+    if (es::PlatformServices* s = ServicesFor("AdMobManager")) {
+        s->appOpenAds.SetRaiseAdEventsOnMainThread(true);
+        s->appOpenAds.Initialize([self = engine::Ref<AdMobManager>(this)](const es::InitializationStatus&) {
             engine::log::Info("AdMob initialized successfully");
             if (AdMobManager* m = self.Get()) m->LoadAppOpenAd();
         });
@@ -59,9 +59,9 @@ void AdMobManager::LoadAppOpenAd() {
         appOpenAd.reset();
         adEvents.clear();
     }
-    es::ServicesSystem* s = ServicesFor("AdMobManager");
+    es::PlatformServices* s = ServicesFor("AdMobManager");
     if (!s) return;
-    s->AppOpenAds().Load(es::BuildSettings::Get().appOpenAdUnitId, es::AdRequest{},
+    s->appOpenAds.Load(es::BuildSettings::Get().appOpenAdUnitId, es::AdRequest{},
                          [self = engine::Ref<AdMobManager>(this)](std::shared_ptr<es::AppOpenAd> ad,
                                                                   const std::optional<es::AdError>& error) {
                              if (AdMobManager* m = self.Get()) m->OnAdLoaded(std::move(ad), error);

@@ -12,7 +12,7 @@
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/device/device.h"
-#include "engine/services/app_open.h"
+#include "engine/services/sdk/app_open_sdk.h"
 #include "game/common/singleton/singleton_component.h"
 
 namespace game {

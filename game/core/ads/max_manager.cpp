@@ -30,9 +30,9 @@ constexpr float kBannerHeight = 50, kTabletBannerHeight = 90;
 constexpr float kMRecHalfWidth = 150, kMRecHalfHeight = 125;
 constexpr int32_t kLongestBackOff = 6;  // 2^6 = 64 seconds
 
-es::MediationService* Mediation() {
-    es::ServicesSystem* s = ServicesFor("MaxManager");
-    return s ? &s->Mediation() : nullptr;
+es::MediationSdk* Mediation() {
+    es::PlatformServices* s = ServicesFor("MaxManager");
+    return s ? &s->mediation : nullptr;
 }
 
 engine::Vec2 ScreenSize() {
@@ -66,7 +66,7 @@ void MaxManager::SetBlocker(bool active) {
 // ---- start-up ---------------------------------------------------------------------------------
 
 void MaxManager::Initialize() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     if (!sdkSubscriptions.empty()) {
         engine::log::Warning("MaxManager is initialised already");
@@ -85,7 +85,7 @@ void MaxManager::OnSdkInitialized() {
     InitializeBannerAds();
     InitializeMRecAds();
     if (isShowMediationDebugger)
-        if (es::MediationService* ads = Mediation()) ads->ShowMediationDebugger();
+        if (es::MediationSdk* ads = Mediation()) ads->ShowMediationDebugger();
     StartRoutine(ShowBannerRoutine());
 }
 
@@ -101,7 +101,7 @@ void MaxManager::SubscribeFullScreen(es::FullScreenAdEvents& e, const FullScreen
 }
 
 void MaxManager::InitializeInterstitialAds() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     SubscribeFullScreen(
         ads->Interstitial(),
@@ -113,7 +113,7 @@ void MaxManager::InitializeInterstitialAds() {
 }
 
 void MaxManager::InitializeRewardedAds() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     SubscribeFullScreen(ads->Rewarded(),
                         {&MaxManager::OnRewardedAdLoadedEvent, &MaxManager::OnRewardedAdLoadFailedEvent,
@@ -126,7 +126,7 @@ void MaxManager::InitializeRewardedAds() {
 }
 
 void MaxManager::InitializeBannerAds() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     const std::string& unit = Build().bannerAdUnitId;
     ads->CreateBanner(unit, es::AdViewPosition::BottomCenter);
@@ -138,7 +138,7 @@ void MaxManager::InitializeBannerAds() {
 }
 
 void MaxManager::InitializeMRecAds() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     ads->CreateMRec(Build().mrecAdUnitId, es::AdViewPosition::BottomCenter);
     sdkSubscriptions.push_back(
@@ -150,7 +150,7 @@ void MaxManager::OnAdViewRevenuePaidEvent(const std::string&, const AdInfo& adIn
 }
 
 void MaxManager::CalculateBannerHeight() {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     float height = kBannerHeight;
     if (isAdaptiveBanner)
@@ -191,11 +191,11 @@ void MaxManager::FollowScreenSize() {
 // ---- loading ----------------------------------------------------------------------------------
 
 void MaxManager::LoadInterstitial() {
-    if (es::MediationService* ads = Mediation()) ads->LoadInterstitial(Build().interstitialAdUnitId);
+    if (es::MediationSdk* ads = Mediation()) ads->LoadInterstitial(Build().interstitialAdUnitId);
 }
 
 void MaxManager::LoadRewardedAd() {
-    if (es::MediationService* ads = Mediation()) ads->LoadRewardedAd(Build().rewardedAdUnitId);
+    if (es::MediationSdk* ads = Mediation()) ads->LoadRewardedAd(Build().rewardedAdUnitId);
 }
 
 void MaxManager::ScheduleRetry(int32_t& attempt, bool& pending, void (MaxManager::*load)()) {
@@ -230,7 +230,7 @@ void MaxManager::ShowInterstitial(const std::string& /*placement*/, std::functio
             if (onFinished) onFinished();
         };
         OnInterstitialAdClicked = [] { FirebaseManager::Instance()->ad_inter_click(); };
-        es::MediationService* ads = Mediation();
+        es::MediationSdk* ads = Mediation();
         const std::string& unit = Build().interstitialAdUnitId;
         if (ads && ads->IsInterstitialReady(unit)) {
             isShowingInterstitial = true;
@@ -313,7 +313,7 @@ void MaxManager::ShowRewardedAd(const std::string& placement, std::function<void
         }));
     AppsflyerEventRegister::af_rewarded_ad_eligible();
     SetBlocker(true);
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     const std::string& unit = Build().rewardedAdUnitId;
     if (ads && ads->IsRewardedAdReady(unit)) {
         isShowingRewardedAd = true;
@@ -393,17 +393,17 @@ void MaxManager::OnRewardedAdReceivedRewardEvent(const std::string&, const es::R
 
 void MaxManager::ShowBanner() {
     if (!AdsEnabled()) return;
-    if (es::MediationService* ads = Mediation()) ads->ShowBanner(Build().bannerAdUnitId);
+    if (es::MediationSdk* ads = Mediation()) ads->ShowBanner(Build().bannerAdUnitId);
 }
 
 void MaxManager::HideBanner() {
     if (!AdsEnabled()) return;
-    if (es::MediationService* ads = Mediation()) ads->HideBanner(Build().bannerAdUnitId);
+    if (es::MediationSdk* ads = Mediation()) ads->HideBanner(Build().bannerAdUnitId);
 }
 
 void MaxManager::ShowMRec(engine::UIRect& rt, AnchorsType anchorsType) {
     if (!AdsEnabled()) return;
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads || !PlaceMRec(rt, anchorsType)) return;
     mrecRt = engine::Ref<engine::UIRect>(&rt);
     mrecAnchors = anchorsType;
@@ -411,7 +411,7 @@ void MaxManager::ShowMRec(engine::UIRect& rt, AnchorsType anchorsType) {
 }
 
 bool MaxManager::PlaceMRec(engine::UIRect& rt, AnchorsType anchorsType) {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     engine::UIRect* main = GameManager::Instance()->CanvasRt();
     const engine::Canvas* c = canvas.Get();
     if (!ads) return false;
@@ -435,7 +435,7 @@ bool MaxManager::PlaceMRec(engine::UIRect& rt, AnchorsType anchorsType) {
 
 void MaxManager::ShowMRec(int32_t x, int32_t y) {
     if (!AdsEnabled()) return;
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     mrecRt = {};  // a place of its own, in density-independent units
     ads->UpdateMRecPosition(Build().mrecAdUnitId, static_cast<float>(x), static_cast<float>(y));
@@ -444,7 +444,7 @@ void MaxManager::ShowMRec(int32_t x, int32_t y) {
 
 void MaxManager::ShowMRec(es::AdViewPosition position) {
     if (!AdsEnabled()) return;
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     if (!ads) return;
     mrecRt = {};
     ads->UpdateMRecPosition(Build().mrecAdUnitId, position);
@@ -453,27 +453,27 @@ void MaxManager::ShowMRec(es::AdViewPosition position) {
 
 void MaxManager::HideMRec() {
     if (!AdsEnabled()) return;
-    if (es::MediationService* ads = Mediation()) ads->HideMRec(Build().mrecAdUnitId);
+    if (es::MediationSdk* ads = Mediation()) ads->HideMRec(Build().mrecAdUnitId);
 }
 
 // ---- consent and revenue ----------------------------------------------------------------------
 
 void MaxManager::LoadAndShowCmpFlow() {
-    if (es::MediationService* ads = Mediation()) ads->Cmp().ShowCmpForExistingUser([](const auto&) {});
+    if (es::MediationSdk* ads = Mediation()) ads->Cmp().ShowCmpForExistingUser([](const auto&) {});
 }
 
 bool MaxManager::IsPrivacyOptionRequired() const {
-    es::MediationService* ads = Mediation();
+    es::MediationSdk* ads = Mediation();
     return ads && ads->Configuration().consentFlowUserGeography == es::ConsentGeography::Gdpr;
 }
 
 void MaxManager::LogAdRevenuePaid(const AdInfo& adInfo) {
-    es::ServicesSystem* s = ServicesFor("MaxManager");
+    es::PlatformServices* s = ServicesFor("MaxManager");
     if (!s) return;
-    ImpressionData data("appLovin", adInfo.adFormat, s->Mediation().Configuration().countryCode,
+    ImpressionData data("appLovin", adInfo.adFormat, s->mediation.Configuration().countryCode,
                         adInfo.adUnitIdentifier, adInfo.networkName, adInfo.placement, adInfo.revenue);
     FirebaseManager::Instance()->LogAdRevenuePaid(data);
-    s->AdRevenue().LogAdRevenue("applovin_max", es::MediationNetwork::EngineMediation, data.revenue, "USD",
+    s->adRevenue.LogAdRevenue("applovin_max", es::MediationNetwork::EngineMediation, data.revenue, "USD",
                                 data.ToDictionary());
 }
 

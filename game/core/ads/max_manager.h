@@ -19,7 +19,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
-#include "engine/services/mediation.h"
+#include "engine/services/sdk/mediation_sdk.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
 #include "game/common/singleton/singleton_component.h"

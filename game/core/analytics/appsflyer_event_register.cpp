@@ -10,20 +10,20 @@ namespace game {
 namespace es = engine::services;
 
 void AppsflyerEventRegister::StartSdk() {
-    if (es::ServicesSystem* s = ServicesFor("AppsflyerEventRegister")) {
+    if (es::PlatformServices* s = ServicesFor("AppsflyerEventRegister")) {
         const es::BuildSettings& build = es::BuildSettings::Get();
-        s->Attribution().InitSdk(build.attributionDevKey, build.attributionAppId);
-        s->Attribution().StartSdk();
+        s->attribution.InitSdk(build.attributionDevKey, build.attributionAppId);
+        s->attribution.StartSdk();
     }
 }
 
 void AppsflyerEventRegister::StartAdRevenueConnector() {
-    if (es::ServicesSystem* s = ServicesFor("AppsflyerEventRegister")) s->AdRevenue().Start();
+    if (es::PlatformServices* s = ServicesFor("AppsflyerEventRegister")) s->adRevenue.Start();
 }
 
 void AppsflyerEventRegister::Send(const std::string& name, const es::TextValues& values) {
-    if (es::ServicesSystem* s = ServicesFor("AppsflyerEventRegister"))
-        s->Attribution().SendEvent(name, values);
+    if (es::PlatformServices* s = ServicesFor("AppsflyerEventRegister"))
+        s->attribution.SendEvent(name, values);
 }
 
 void AppsflyerEventRegister::af_level_achieved(int32_t chapter, int32_t level) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/services/attribution.h"
+#include "engine/services/sdk/attribution_sdk.h"
 
 namespace game {
 

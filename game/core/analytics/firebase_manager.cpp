@@ -34,10 +34,10 @@ bool FirebaseManager::IsAnalyticsSilenced() {
 void FirebaseManager::Initialize() {
     engine::log::Info("Initialize firebase");
     StartRoutine(LogCachedEventsRoutine());
-    es::ServicesSystem* services = ServicesFor("FirebaseManager");
+    es::PlatformServices* services = ServicesFor("FirebaseManager");
     if (!services) return;
-    dependencyCheck = services->Analytics().CheckAndFixDependenciesAsync();
-    StartRoutine(DependencyCheckRoutine(&services->Analytics(), &services->RemoteConfig()));
+    dependencyCheck = services->analytics.CheckAndFixDependenciesAsync();
+    StartRoutine(DependencyCheckRoutine(&services->analytics, &services->remoteConfig));
 }
 
 // A continuation attached to a task that never completes (the app quits first) is kept alive by
@@ -45,8 +45,8 @@ void FirebaseManager::Initialize() {
 // continuation once the check has completed (it still runs on the worker thread), and runs the
 // main-thread steps of the fetch from this routine. The worker writes nothing to the log, whose
 // readers are on the main thread: its lines are written here, a frame later.
-engine::Routine FirebaseManager::DependencyCheckRoutine(es::AnalyticsService* analytics,
-                                                        es::RemoteConfigService* remote) {
+engine::Routine FirebaseManager::DependencyCheckRoutine(es::AnalyticsSdk* analytics,
+                                                        es::RemoteConfigSdk* remote) {
     co_await engine::WaitUntil([this] { return dependencyCheck.IsCompleted(); });
     // Runs on the worker thread: it touches the shared state and the services (which stop their
     // worker before they go), never the manager.
@@ -95,7 +95,7 @@ engine::Routine FirebaseManager::LogCachedEventsRoutine() {
 void FirebaseManager::LogEvent(const std::string& name, std::vector<es::Parameter> parameters) {
     if (IsAnalyticsSilenced()) return;
     if (IsReady()) {
-        if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().LogEvent(name, parameters);
+        if (es::PlatformServices* s = ServicesFor("FirebaseManager")) s->analytics.LogEvent(name, parameters);
     } else {
         cachedFirebaseEvents.emplace_back(name, std::move(parameters));
     }
@@ -103,7 +103,7 @@ void FirebaseManager::LogEvent(const std::string& name, std::vector<es::Paramete
 
 void FirebaseManager::LogEvent(const std::string& name) {
     if (IsAnalyticsSilenced() || !IsReady()) return;
-    if (es::ServicesSystem* s = ServicesFor("FirebaseManager")) s->Analytics().LogEvent(name);
+    if (es::PlatformServices* s = ServicesFor("FirebaseManager")) s->analytics.LogEvent(name);
 }
 
 void FirebaseManager::LogCachedEvent(CachedFirebaseEvent& cachedEvent) {
@@ -112,22 +112,22 @@ void FirebaseManager::LogCachedEvent(CachedFirebaseEvent& cachedEvent) {
 
 void FirebaseManager::SetUserProperty(const std::string& property, const std::string& value) {
     if (IsAnalyticsSilenced() || !IsReady()) return;
-    if (es::ServicesSystem* s = ServicesFor("FirebaseManager"))
-        s->Analytics().SetUserProperty(property, value);
+    if (es::PlatformServices* s = ServicesFor("FirebaseManager"))
+        s->analytics.SetUserProperty(property, value);
 }
 
 // ---- remote configuration ---------------------------------------------------------------------
 
 es::Task<> FirebaseManager::FetchDataAsync() {
     engine::log::Info(kFetchLine);
-    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    es::PlatformServices* s = ServicesFor("FirebaseManager");
     if (!s) return {};
-    es::Task<> fetch = StartFetch(s->RemoteConfig(), *shared);
+    es::Task<> fetch = StartFetch(s->remoteConfig, *shared);
     StartRoutine(FetchCompleteRoutine(fetch));
     return fetch;
 }
 
-es::Task<> FirebaseManager::StartFetch(es::RemoteConfigService& remote, Shared& state) {
+es::Task<> FirebaseManager::StartFetch(es::RemoteConfigSdk& remote, Shared& state) {
     es::Task<> fetch = remote.FetchAsync(std::chrono::seconds(0));
     std::lock_guard lock(state.mutex);
     state.fetch = fetch;
@@ -144,15 +144,15 @@ void FirebaseManager::FetchComplete(const es::Task<>& fetchTask) {
         engine::log::Error("Retrieval hasn't finished.");
         return;
     }
-    es::ServicesSystem* s = ServicesFor("FirebaseManager");
+    es::PlatformServices* s = ServicesFor("FirebaseManager");
     if (!s) return;
-    es::ConfigInfo info = s->RemoteConfig().Info();
+    es::ConfigInfo info = s->remoteConfig.Info();
     if (info.lastFetchStatus != es::LastFetchStatus::Success) {
         engine::log::Error(std::string("FetchComplete was unsuccessful\nLastFetchStatus: ") +
                            es::LastFetchStatusName(info.lastFetchStatus));
         return;
     }
-    activation = s->RemoteConfig().ActivateAsync();
+    activation = s->remoteConfig.ActivateAsync();
     StartRoutine(ActivationRoutine(info.fetchTime));
 }
 
@@ -163,21 +163,21 @@ engine::Routine FirebaseManager::ActivationRoutine(engine::DateTime fetchTime) {
 }
 
 int32_t FirebaseManager::GetInt(const std::string& key) const {
-    es::ServicesSystem* s = ServicesFor("FirebaseManager");
-    return s ? static_cast<int32_t>(s->RemoteConfig().GetValue(key).LongValue()) : 0;
+    es::PlatformServices* s = ServicesFor("FirebaseManager");
+    return s ? static_cast<int32_t>(s->remoteConfig.GetValue(key).LongValue()) : 0;
 }
 
 bool FirebaseManager::GetBool(const std::string& key) const {
-    es::ServicesSystem* s = ServicesFor("FirebaseManager");
-    return s && s->RemoteConfig().GetValue(key).BooleanValue();
+    es::PlatformServices* s = ServicesFor("FirebaseManager");
+    return s && s->remoteConfig.GetValue(key).BooleanValue();
 }
 
 void FirebaseManager::ApplyRemoteConfigData() {
     engine::log::Info("Apply remote config data");
     // A key the service does not define reads 0, which would turn the capping off: only a value
     // the configuration holds replaces the configured interval (a present 0 still turns it off).
-    es::ServicesSystem* s = ServicesFor("FirebaseManager");
-    if (!s || s->RemoteConfig().GetValue(kCappingKey).Source() != es::ValueSource::RemoteValue) return;
+    es::PlatformServices* s = ServicesFor("FirebaseManager");
+    if (!s || s->remoteConfig.GetValue(kCappingKey).Source() != es::ValueSource::RemoteValue) return;
     ConfigManager::Instance()->InterstitialCapping = static_cast<float>(GetInt(kCappingKey));
 }
 

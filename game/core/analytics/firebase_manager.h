@@ -18,7 +18,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/device/device.h"
-#include "engine/services/analytics.h"
+#include "engine/services/sdk/analytics_sdk.h"
 #include "engine/services/task.h"
 #include "game/common/singleton/singleton_component.h"
 #include "game/core/analytics/impression_data.h"
@@ -80,10 +80,10 @@ class FirebaseManager : public SingletonComponent<FirebaseManager> {
         std::string failure;               // why the dependencies could not be resolved
     };
     // Starts the fetch; safe on the worker thread, where the manager is never touched.
-    static engine::services::Task<> StartFetch(engine::services::RemoteConfigService& remote, Shared& state);
+    static engine::services::Task<> StartFetch(engine::services::RemoteConfigSdk& remote, Shared& state);
     engine::Routine LogCachedEventsRoutine();
-    engine::Routine DependencyCheckRoutine(engine::services::AnalyticsService* analytics,
-                                           engine::services::RemoteConfigService* remote);
+    engine::Routine DependencyCheckRoutine(engine::services::AnalyticsSdk* analytics,
+                                           engine::services::RemoteConfigSdk* remote);
     // The main-thread continuations of the fetch and of the activation.
     engine::Routine FetchCompleteRoutine(engine::services::Task<> fetchTask);
     engine::Routine ActivationRoutine(engine::DateTime fetchTime);

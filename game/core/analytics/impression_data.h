@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/analytics.h"
-#include "engine/services/attribution.h"
+#include "engine/services/sdk/analytics_sdk.h"
+#include "engine/services/sdk/attribution_sdk.h"
 #include "game/core/analytics/number_culture.h"
 
 namespace game {

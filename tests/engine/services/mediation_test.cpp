@@ -74,6 +74,22 @@ TEST_F(Mediation, NotificationsOfEachOutcomeComeInOrder) {
     }
 }
 
+// A loaded ad stops being ready once its time is up, without a notification; a new load fills.
+TEST_F(Mediation, ALoadedAdExpiresAfterItsTime) {
+    Use(R"({"mediation": {"interstitial": {"expireAfter": 2, "loadLatency": 0.1}}})");
+    StartMediation();
+    Watch(Ads().Interstitial(), "");
+    Ads().LoadInterstitial(Inter());
+    ASSERT_TRUE(StepUntil([&] { return Ads().IsInterstitialReady(Inter()); }));
+    StepSeconds(1.9);
+    EXPECT_TRUE(Ads().IsInterstitialReady(Inter()));
+    StepSeconds(0.2);
+    EXPECT_FALSE(Ads().IsInterstitialReady(Inter()));
+    EXPECT_EQ(notes_, std::vector<std::string>{"loaded"});
+    Ads().LoadInterstitial(Inter());
+    ASSERT_TRUE(StepUntil([&] { return Ads().IsInterstitialReady(Inter()); }));
+}
+
 // A list of outcomes is consumed in order, and its last outcome holds once it runs out.
 TEST_F(Mediation, AListOfFillsIsConsumedInOrder) {
     Use(R"({"mediation": {"interstitial": {"fill": ["no-fill", "error", "ok"], "loadLatency": 0.1}}})");
