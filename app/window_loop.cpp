@@ -18,13 +18,14 @@ void WindowLoop::Pace() {
     double now = SteadySeconds();
     nextFrame_ += period;
     if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: start afresh rather than rush
-    while ((now = SteadySeconds()) < nextFrame_) {
-        double left = nextFrame_ - now;
-        if (left > 0.002)
-            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
-        else
-            std::this_thread::yield();
-    }
+    if (nextFrame_ <= now) return;
+    // Asleep until the frame's time on the steady clock (SteadySeconds' clock): a wake-up at a
+    // fixed time, so that a late one does not delay the frames after it, and the system wakes the
+    // thread within tens of microseconds of it. Spinning on yield for the last millisecond was
+    // about half of an idle run's processor time, for no steadier a frame rate.
+    using Clock = std::chrono::steady_clock;
+    std::this_thread::sleep_until(
+        Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nextFrame_))));
 }
 
 bool WindowLoop::RunFrame() {

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -62,6 +63,8 @@ void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, 
     batchTexture_ = nullptr;
     fillRun_ = false;
     vertices_.clear();
+    softQuads_.clear();
+    softPictures_.clear();
     drawCalls_ = rasterised_ = quads_ = 0;
     target_ = {};
     if (pixels && ctx_->software && soft::CanDrawInto(pixels->format->format) && !SDL_MUSTLOCK(pixels) &&
@@ -82,24 +85,38 @@ bool SdlPainter::Rasterise() {
             return false;
         picture.redLow = format == SDL_PIXELFORMAT_ABGR8888;
     }
-    // What SDL holds queued (the clear, a run it drew) goes into the pixels first.
-    SDL_RenderFlush(ctx_->renderer);
-    if (!fillRun_ && SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
-    for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
-        if (fillRun_)
-            soft::FillQuad(target_, &vertices_[i]);
-        else
-            soft::DrawQuad(target_, picture, &vertices_[i]);
+    int index = -1;
+    if (!fillRun_) {
+        // A streaming texture of SDL's software renderer keeps its pixels where a lock finds them
+        // for as long as it lives; the textures of a frame live past its end.
+        if (SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
+        SDL_UnlockTexture(batchTexture_);
+        index = static_cast<int>(softPictures_.size());
+        softPictures_.push_back(picture);
     }
-    if (!fillRun_) SDL_UnlockTexture(batchTexture_);
+    for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
+        soft::Quad& q = softQuads_.emplace_back();
+        std::copy_n(&vertices_[i], 4, q.corners);
+        q.picture = index;
+    }
     ++rasterised_;
     return true;
+}
+
+void SdlPainter::Settle() {
+    if (softQuads_.empty()) return;
+    // What SDL holds queued (the clear, a run it drew) goes into the pixels first.
+    SDL_RenderFlush(ctx_->renderer);
+    bands_.Draw(target_, softQuads_, softPictures_);
+    softQuads_.clear();
+    softPictures_.clear();
 }
 
 void SdlPainter::Flush() {
     if (!vertices_.empty()) {
         ++drawCalls_;
         if (!Rasterise()) {
+            Settle();  // what was taken before this run lies under it
             const size_t quads = vertices_.size() / 4;
             if (fillRun_) {
                 // Corners 0 and 2 are opposite: a fill is upright.
@@ -219,6 +236,7 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     auto& block = *static_cast<TextBlock*>(cache.get());
     SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.texture.For(ctx_.get()) : nullptr;
     if (!t) {
+        if (block.texture.For(ctx_.get())) Settle();  // quads taken this frame may show the old block
         block.texture.Reset();
         block.text.assign(text);
         block.font = style.font;

@@ -10,7 +10,9 @@
 //
 // With SDL's software renderer the runs are drawn here, straight into the target's pixels
 // (engine/render/soft_raster.h), after whatever SDL has queued before them; SDL gets a run still
-// when a render target is set or the texture is not one whose pixels can be reached.
+// when a render target is set or the texture is not one whose pixels can be reached. The runs
+// drawn here are gathered and drawn together, in bands of the frame on several threads, when the
+// frame ends or SDL is to draw something after them.
 
 #include <memory>
 #include <vector>
@@ -40,6 +42,7 @@ class SdlPainter final : public Painter {
     // Ends the frame: flushes and lets go of the context.
     void End() {
         Flush();
+        Settle();
         ctx_.reset();
     }
     int DrawCalls() const { return drawCalls_; }
@@ -57,8 +60,10 @@ class SdlPainter final : public Painter {
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
   private:
-    // Draws the run into the target's pixels; false when SDL has to.
+    // Takes the run for drawing into the target's pixels; false when SDL has to draw it.
     bool Rasterise();
+    // Draws the quads taken so far, after what SDL holds queued.
+    void Settle();
 
     Fonts& fonts_;
     SpriteRasters& rasters_;
@@ -67,6 +72,9 @@ class SdlPainter final : public Painter {
     bool mayWait_ = true;
     bool batching_ = true;
     soft::Pixels target_;  // no pixels: SDL draws
+    std::vector<soft::Quad> softQuads_;     // taken for the target, not yet drawn
+    std::vector<soft::Pixels> softPictures_;
+    soft::BandDrawer bands_;
     // The run: quads of one texture, or (fillRun_) filled rectangles in the colour of their corners.
     SDL_Texture* batchTexture_ = nullptr;
     bool fillRun_ = false;

@@ -132,18 +132,32 @@ struct Band {
     }
 };
 
-// Calls `span(row, first, end, y)` for every row of the target that the quad covers, with the
-// pixels [first, end) whose centres lie inside (0 <= s < 1, 0 <= t < 1), cut to the target.
-template <class Span>
-void Walk(const Pixels& target, const SDL_Vertex c[4], const QuadFrame& f, Span&& span) {
+}  // namespace
+
+Rows RowsOf(const Pixels& target, const SDL_Vertex c[4]) {
     double top = c[0].position.y, bottom = top;
     for (int i = 1; i < 4; ++i) {
         top = std::min(top, static_cast<double>(c[i].position.y));
         bottom = std::max(bottom, static_cast<double>(c[i].position.y));
     }
-    const double width = target.width, height = target.height;
-    const int yBegin = static_cast<int>(std::clamp(std::ceil(top - 0.5), 0.0, height));
-    const int yEnd = static_cast<int>(std::clamp(std::ceil(bottom - 0.5), 0.0, height));
+    const double height = target.height;
+    // Not a number compares false both ways: no rows.
+    if (!(top <= bottom)) return {};
+    return {static_cast<int>(std::clamp(std::ceil(top - 0.5), 0.0, height)),
+            static_cast<int>(std::clamp(std::ceil(bottom - 0.5), 0.0, height))};
+}
+
+namespace {
+
+// Calls `span(row, first, end, y)` for every row of the target that the quad covers, with the
+// pixels [first, end) whose centres lie inside (0 <= s < 1, 0 <= t < 1), cut to the target.
+// Only the rows in `rows` are drawn; each row's pixels depend on nothing but that row, so a quad
+// drawn in parts of its rows shows the same pixels as one drawn whole.
+template <class Span>
+void Walk(const Pixels& target, const SDL_Vertex c[4], const QuadFrame& f, Rows rows, Span&& span) {
+    const Rows covered = RowsOf(target, c);
+    const double width = target.width;
+    const int yBegin = std::max(covered.begin, rows.begin), yEnd = std::min(covered.end, rows.end);
     const Band s(f.sx, f.sy, f.s0), t(f.tx, f.ty, f.t0);
     for (int y = yBegin; y < yEnd; ++y) {
         const double yc = y + 0.5;
@@ -168,7 +182,7 @@ int64_t Fixed(double texels) {
 }
 
 template <bool RedLow>
-void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex c[4]) {
+void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex c[4], Rows rows) {
     const Tint tint{c[0].color.r, c[0].color.g, c[0].color.b, c[0].color.a};
     if (tint.a == 0) return;
     const double w = picture.width, h = picture.height;
@@ -184,7 +198,7 @@ void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex 
     const double uX = f.sx * du1 + f.tx * du2, uY = f.sy * du1 + f.ty * du2, uC = u0 + f.s0 * du1 + f.t0 * du2;
     const double vX = f.sx * dv1 + f.tx * dv2, vY = f.sy * dv1 + f.ty * dv2, vC = v0 + f.s0 * dv1 + f.t0 * dv2;
     const int64_t uStep = Fixed(uX), vStep = Fixed(vX);
-    Walk(target, c, f, [&](Uint32* row, int first, int end, double yc) {
+    Walk(target, c, f, rows, [&](Uint32* row, int first, int end, double yc) {
         const double xc = first + 0.5;
         int64_t u = Fixed(uX * xc + uY * yc + uC), v = Fixed(vX * xc + vY * yc + vC);
         auto rowOf = [&](int64_t ty) { return reinterpret_cast<const Uint32*>(texels + ty * texelPitch); };
@@ -210,15 +224,15 @@ void TexturedQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex 
 
 }  // namespace
 
-void DrawQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex corners[4]) {
+void DrawQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex corners[4], Rows rows) {
     if (picture.width <= 0 || picture.height <= 0) return;
     if (picture.redLow)
-        TexturedQuad<true>(target, picture, corners);
+        TexturedQuad<true>(target, picture, corners, rows);
     else
-        TexturedQuad<false>(target, picture, corners);
+        TexturedQuad<false>(target, picture, corners, rows);
 }
 
-void FillQuad(const Pixels& target, const SDL_Vertex corners[4]) {
+void FillQuad(const Pixels& target, const SDL_Vertex corners[4], Rows rows) {
     const SDL_Color colour = corners[0].color;
     if (colour.a == 0) return;
     // A white texel tinted by the colour is the colour itself.
@@ -230,13 +244,109 @@ void FillQuad(const Pixels& target, const SDL_Vertex corners[4]) {
     std::fill(whites, whites + kStretch, white);
     QuadFrame f{};
     if (!FrameOf(corners, f)) return;
-    Walk(target, corners, f, [&](Uint32* row, int first, int end, double) {
+    Walk(target, corners, f, rows, [&](Uint32* row, int first, int end, double) {
         if (colour.a == 255) {
             std::fill(row + first, row + end, opaque);
             return;
         }
-        for (int x = first; x < end; x += kStretch) BlendSpan<false>(row + x, whites, std::min(kStretch, end - x), tint);
+        for (int x = first; x < end; x += kStretch)
+            BlendSpan<false>(row + x, whites, std::min(kStretch, end - x), tint);
     });
+}
+
+int HelperThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u));
+}
+
+BandDrawer::BandDrawer(int workers) : workers_(std::max(0, workers)) {}
+
+BandDrawer::~BandDrawer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+static void DrawListed(const Pixels& target, const Quad& q, const std::vector<Pixels>& pictures, Rows rows) {
+    if (q.picture < 0)
+        FillQuad(target, q.corners, rows);
+    else
+        DrawQuad(target, pictures[static_cast<size_t>(q.picture)], q.corners, rows);
+}
+
+void BandDrawer::DrawBand(int band) {
+    const Rows rows{band * bandRows_, std::min((band + 1) * bandRows_, target_->height)};
+    for (int i : inBand_[static_cast<size_t>(band)])
+        DrawListed(*target_, (*quads_)[static_cast<size_t>(i)], *pictures_, rows);
+}
+
+void BandDrawer::Draw(const Pixels& target, const std::vector<Quad>& quads,
+                      const std::vector<Pixels>& pictures) {
+    // Below this many quads, or rows, waking the workers costs more than it saves.
+    constexpr size_t kShared = 16;
+    constexpr int kMinBandRows = 16;
+    if (workers_ == 0 || quads.size() < kShared || target.height < 2 * kMinBandRows) {
+        for (const Quad& q : quads) DrawListed(target, q, pictures, {});
+        return;
+    }
+    if (threads_.empty())
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+    // Several bands a thread, taken one at a time, so that a thread that gets a crowded part of
+    // the screen, or no processor for a while, leaves the rest to the others.
+    const int wanted = std::min(target.height / kMinBandRows, (workers_ + 1) * 8);
+    const int bandRows = (target.height + wanted - 1) / wanted;
+    const int bands = (target.height + bandRows - 1) / bandRows;
+    if (inBand_.size() < static_cast<size_t>(bands)) inBand_.resize(static_cast<size_t>(bands));
+    for (auto& list : inBand_) list.clear();
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Rows r = RowsOf(target, quads[i].corners);
+        if (r.begin >= r.end) continue;
+        for (int b = r.begin / bandRows; b <= (r.end - 1) / bandRows; ++b)
+            inBand_[static_cast<size_t>(b)].push_back(static_cast<int>(i));
+    }
+    std::unique_lock lock(mutex_);
+    target_ = &target;
+    quads_ = &quads;
+    pictures_ = &pictures;
+    bandRows_ = bandRows;
+    bands_ = bands;
+    nextBand_ = bandsDone_ = 0;
+    ++generation_;
+    wake_.notify_all();
+    while (nextBand_ < bands_) {
+        const int band = nextBand_++;
+        lock.unlock();
+        DrawBand(band);
+        lock.lock();
+        ++bandsDone_;
+    }
+    done_.wait(lock, [&] { return bandsDone_ == bands_ && busy_ == 0; });
+    target_ = nullptr;
+    quads_ = nullptr;
+    pictures_ = nullptr;
+}
+
+void BandDrawer::Work() {
+    uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && nextBand_ < bands_); });
+        if (stopping_) return;
+        seen = generation_;
+        ++busy_;
+        while (nextBand_ < bands_) {
+            const int band = nextBand_++;
+            lock.unlock();
+            DrawBand(band);
+            lock.lock();
+            ++bandsDone_;
+        }
+        --busy_;
+        if (bandsDone_ == bands_ && busy_ == 0) done_.notify_one();
+    }
 }
 
 }  // namespace engine::soft

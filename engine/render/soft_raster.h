@@ -14,7 +14,12 @@
 
 #include <SDL.h>
 
+#include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace engine::soft {
 
@@ -31,9 +36,63 @@ struct Pixels {
 bool CanDrawInto(Uint32 format);
 bool CanRead(Uint32 format);
 
-// Draws a quad of `picture` (the colour of corner 0 tints it) into `target`, cut to its edges.
-void DrawQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex corners[4]);
+// Rows of a target, [begin, end).
+struct Rows {
+    int begin = 0, end = INT_MAX;
+};
+// The rows that a quad's pixels may lie in, cut to the target.
+Rows RowsOf(const Pixels& target, const SDL_Vertex corners[4]);
+
+// Draws a quad of `picture` (the colour of corner 0 tints it) into `target`, cut to its edges and
+// to `rows`. A row's pixels depend on that row alone: a quad drawn in bands of rows is the same
+// as one drawn whole.
+void DrawQuad(const Pixels& target, const Pixels& picture, const SDL_Vertex corners[4], Rows rows = {});
 // Fills a quad with the colour of corner 0, blended as a white picture tinted by it would be.
-void FillQuad(const Pixels& target, const SDL_Vertex corners[4]);
+void FillQuad(const Pixels& target, const SDL_Vertex corners[4], Rows rows = {});
+
+// Threads that help the main thread with pictures (making sprites' rasters, drawing bands): one
+// fewer than the processors, at least one and at most four.
+int HelperThreads();
+
+// One quad of a list: a picture's (an index into the list's pictures) or, with none, a fill.
+struct Quad {
+    SDL_Vertex corners[4];
+    int picture = -1;
+};
+
+// Draws lists of quads in their order on several threads. The target is cut into bands of rows;
+// each thread takes a band at a time and draws in it every quad that reaches it, in the list's
+// order, so that every pixel sees the same quads in the same order as drawn one after the other
+// on one thread: the same pixels. The calling thread takes bands too, so a list is drawn even
+// while the workers wait for a processor on a loaded machine.
+class BandDrawer {
+  public:
+    // `workers` threads besides the caller's, started with the first list worth sharing; by
+    // default as many as make sprites' pictures (one fewer than the processors, at most four).
+    explicit BandDrawer(int workers = HelperThreads());
+    ~BandDrawer();
+    BandDrawer(const BandDrawer&) = delete;
+    BandDrawer& operator=(const BandDrawer&) = delete;
+
+    void Draw(const Pixels& target, const std::vector<Quad>& quads, const std::vector<Pixels>& pictures);
+
+  private:
+    void DrawBand(int band);
+    void Work();
+
+    const int workers_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    // The list being drawn: set by Draw while no worker is in a band.
+    const Pixels* target_ = nullptr;
+    const std::vector<Quad>* quads_ = nullptr;
+    const std::vector<Pixels>* pictures_ = nullptr;
+    int bandRows_ = 0, bands_ = 0;
+    std::vector<std::vector<int>> inBand_;  // the quads that reach each band, in order
+    uint64_t generation_ = 0;               // lists started
+    int nextBand_ = 0, bandsDone_ = 0, busy_ = 0;
+    bool stopping_ = false;
+};
 
 }  // namespace engine::soft

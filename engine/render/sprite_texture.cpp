@@ -99,9 +99,7 @@ void RasterWorkers::Queue(std::shared_ptr<RasterJob> job) {
         if (threads_.empty()) {
             // The decoders may set themselves up on first use; that happens here, once, not in a race.
             IMG_Init(IMG_INIT_PNG);
-            unsigned cores = std::thread::hardware_concurrency();
-            unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+            for (int i = 0; i < soft::HelperThreads(); ++i) threads_.emplace_back([this] { Work(); });
         }
         queue_.push_back(std::move(job));
         ++unfinished_;

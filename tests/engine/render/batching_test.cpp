@@ -461,3 +461,69 @@ TEST(SoftRaster, ExtremeQuadsStayInsideTheTarget) {
         }
     }
 }
+
+// Bands of rows drawn on several threads give the pixels of the same quads drawn one after the
+// other: translucent quads overlapping across the bands' edges, turned and upright, pictures of
+// both byte orders and fills, some past the target's edges, one covering all of it.
+TEST(SoftRaster, QuadsDrawnInBandsOnSeveralThreadsEqualTheSameQuadsDrawnInOrder) {
+    constexpr int kWidth = 301, kHeight = 437;
+    std::mt19937 random(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<std::vector<Uint32>> texels;
+    std::vector<engine::soft::Pixels> pictures;
+    for (int p = 0; p < 3; ++p) {
+        const int w = 13 + 11 * p, h = 9 + 7 * p;
+        auto& t = texels.emplace_back(static_cast<size_t>(w * h));
+        for (Uint32& texel : t) texel = static_cast<Uint32>(random()) | (p == 2 ? 0xFF000000u : 0u);
+        pictures.push_back({t.data(), w, h, w * 4, p == 1});
+    }
+    std::vector<engine::soft::Quad> quads;
+    auto add = [&](float cx, float cy, float w, float h, float turn, int picture, SDL_Color colour) {
+        const SDL_FPoint local[4] = {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}};
+        const SDL_FPoint tex[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        engine::soft::Quad& q = quads.emplace_back();
+        for (int i = 0; i < 4; ++i)
+            q.corners[i] = {{cx + local[i].x * std::cos(turn) - local[i].y * std::sin(turn),
+                             cy + local[i].x * std::sin(turn) + local[i].y * std::cos(turn)},
+                            colour,
+                            tex[i]};
+        q.picture = picture;
+    };
+    add(150, 200, 900, 900, 0, 0, {255, 255, 255, 90});
+    for (int i = 0; i < 400; ++i) {
+        const bool upright = i % 3 == 0;
+        const SDL_Color colour{static_cast<Uint8>(random()), static_cast<Uint8>(random()),
+                               static_cast<Uint8>(random()), static_cast<Uint8>(40 + random() % 216)};
+        add(uniform(-20, kWidth + 20), uniform(-20, kHeight + 20), uniform(1, 90), uniform(1, 120),
+            upright ? 0 : uniform(-3.2f, 3.2f), i % 5 == 4 ? -1 : i % 3, colour);
+    }
+    // Two lists, as two frames are: the second one on threads that drew the first.
+    auto draw = [&](int workers) {
+        std::vector<Uint32> pixels(static_cast<size_t>(kWidth * kHeight));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+        engine::soft::Pixels target{pixels.data(), kWidth, kHeight, kWidth * 4, false};
+        engine::soft::BandDrawer bands(std::max(workers, 0));
+        for (int list = 0; list < 2; ++list) {
+            if (workers >= 0) {
+                bands.Draw(target, quads, pictures);
+                continue;
+            }
+            for (const engine::soft::Quad& q : quads) {
+                if (q.picture < 0)
+                    engine::soft::FillQuad(target, q.corners);
+                else
+                    engine::soft::DrawQuad(target, pictures[static_cast<size_t>(q.picture)], q.corners);
+            }
+        }
+        return pixels;
+    };
+    const std::vector<Uint32> inOrder = draw(-1);
+    for (int workers : {0, 1, 4}) {
+        SCOPED_TRACE(workers);
+        const std::vector<Uint32> banded = draw(workers);
+        size_t differing = 0;
+        for (size_t i = 0; i < banded.size(); ++i) differing += banded[i] != inOrder[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
