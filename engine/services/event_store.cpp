@@ -204,7 +204,10 @@ private:
     Problem TryOpen(const fs::path& file, std::chrono::milliseconds lockWait) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        // Never through a symbolic link: the database, its log and its shared memory beside it
+        // would be written where the link points.
+        int rc = sqlite3_open_v2(file.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
         if (rc != SQLITE_OK) return db_ ? ProblemOf(db_) : Problem{sqlite3_errstr(rc)};
         sqlite3_busy_timeout(db_, static_cast<int>(lockWait.count()));

@@ -322,6 +322,29 @@ TEST(EventsUnstored, EventsWaitWhileTheDatabaseCannotTakeThemAndAreStoredWhenItC
     }
 }
 
+// A symbolic link in the events database's place is not written through: the run keeps its events
+// as for a database it cannot open, and neither the link nor what it points to is touched.
+TEST(EventsUnstored, ASymbolicLinkInTheDatabasesPlaceIsNotWrittenThrough) {
+    engine::testing::TempDir dir;
+    const fs::path target = dir.Path() / "elsewhere.db";
+    RunWithOneEvent(target, "earlier");
+    const fs::path file = dir.Path() / "events.db";
+    fs::create_symlink(target, file);
+    const auto before = fs::file_size(target);
+    engine::LogCapture log;
+    {
+        es::EventStore store(file, std::chrono::milliseconds(50));
+        store.Record("analytics", "first", nlohmann::ordered_json::object());
+        store.Flush();
+        EXPECT_EQ(store.Written(), 0);
+    }
+    EXPECT_TRUE(log.ContainsSubstring("Events are not being stored in " + file.string()));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::file_size(target), before);
+    EXPECT_EQ(EventNames(target), (std::vector<std::string>{"1:analytics:earlier"}));
+    EXPECT_FALSE(fs::exists(dir.Path() / "events.db.damaged"));
+}
+
 // ---- what the reader says of a database, and what the next run does ------------------------------
 
 // The reader calls a database damaged only when the next run sets it aside, and says so; anything
