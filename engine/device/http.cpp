@@ -1,6 +1,11 @@
 #include "engine/device/http.h"
 
+// In a browser the page's own fetch is the only way out (engine/platform/http_fetch.h).
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/http_fetch.h"
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -37,10 +42,12 @@ std::string Trim(std::string s) {
     return s;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     static_cast<HttpResponse*>(user)->body.append(data, size * count);
     return size * count;
 }
+#endif
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& r = *static_cast<HttpResponse*>(user);
@@ -53,6 +60,23 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's fetch cannot be cancelled from here: a request ends at its time-out at the latest.
+void Perform(HttpRequest::State& s) {
+    platform::FetchResult f = platform::FetchGet(s.url, s.timeout);
+    HttpResponse& r = s.response;
+    r.transportOk = f.answered;
+    r.status = f.status;
+    r.error = f.error;
+    r.body = std::move(f.body);
+    for (size_t at = 0; at < f.headers.size();) {
+        size_t end = f.headers.find('\n', at);
+        if (end == std::string::npos) end = f.headers.size();
+        OnHeader(f.headers.data() + at, 1, end - at, &r);
+        at = end + 1;
+    }
+}
+#else
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<HttpRequest::State*>(user)->cancel ? 1 : 0;
 }
@@ -91,6 +115,7 @@ void Perform(HttpRequest::State& s) {
     }
     curl_easy_cleanup(curl);
 }
+#endif
 
 }  // namespace
 
@@ -98,8 +123,10 @@ void Perform(HttpRequest::State& s) {
 class HttpSystem final : public EngineSystem {
   public:
     HttpSystem() {
+#ifndef __EMSCRIPTEN__
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
     }
     ~HttpSystem() override { CancelAll(); }
     void OnQuit() override { CancelAll(); }
