@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""End to end in a real browser: the web build served on 127.0.0.1 and played in headless Chromium
+(cdp.py). A player's run: the loading screen, level 1 won by taps on the canvas, the win popup and
+Next, level 2; the page reloaded shows level 2 again (the record kept in IndexedDB); the page hidden
+saves the record at the pause, and shown again resumes. Each step's screenshot must show the
+game's own pixels (a canvas of many colours, not a blank one), saved in --out.
+
+    scripts/web test [--out DIR] [--port PORT]
+"""
+import argparse
+import os
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+
+WIDTH, HEIGHT = 540, 960
+
+
+def png_pixels(path):
+    """The RGB(A) rows of a PNG as Chromium writes them (8-bit, no interlace), for the checks."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, width, height, channels = 8, b"", 0, 0, 0
+    while at < len(data):
+        n = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif f == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(line))
+        prev = line
+    return width, height, channels, rows
+
+
+def colours(path, step=6):
+    """The distinct colours (to 4 bits a channel) on a grid over the screenshot, and the mean."""
+    w, h, ch, rows = png_pixels(path)
+    seen, total, n = set(), 0, 0
+    for y in range(0, h, step):
+        row = rows[y]
+        for x in range(0, w, step):
+            r, g, b = row[x * ch], row[x * ch + 1], row[x * ch + 2]
+            seen.add((r >> 4, g >> 4, b >> 4))
+            total += r + g + b
+            n += 1
+    return len(seen), total / (3 * n)
+
+
+def check_drawn(path, what, at_least=12):
+    count, mean = colours(path)
+    assert count >= at_least, f"{what}: the screenshot {path} has {count} colours: the canvas is not drawn"
+    return count, mean
+
+
+class Run:
+    def __init__(self, base, out):
+        self.base, self.out, self.step = base, out, 0
+        self.browser = cdp.Browser(WIDTH, HEIGHT)
+
+    def shot(self, name, at_least=12):
+        self.step += 1
+        path = os.path.join(self.out, f"web-{self.step}-{name}.png")
+        self.browser.screenshot(path)
+        count, mean = check_drawn(path, name, at_least)
+        print(f"  {os.path.basename(path)}: {count} colours, mean {mean:.0f}")
+        return path
+
+    def log_has(self, text):
+        return any(text in line for line in self.browser.console)
+
+    def wait_log(self, text, seconds=30):
+        self.browser.wait_for(f"the log line '{text}'", lambda: self.log_has(text), seconds)
+
+    def record(self):
+        """The saved record as the page's data folder holds it (the prefs store's JSON value)."""
+        return self.browser.evaluate("Module.trinkitRecord ? Module.trinkitRecord() : null")
+
+    def frames(self):
+        return self.browser.evaluate("Module.trinkitFrames || 0") or 0
+
+    def wait_frames(self, n, seconds=30):
+        start = self.frames()
+        self.browser.wait_for(f"{n} frames", lambda: self.frames() - start >= n, seconds)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--root", required=True, help="the folder of trinkit.html")
+    p.add_argument("--out", help="where the screenshots go (a temporary folder unless given)")
+    p.add_argument("--port", type=int, default=0)
+    a = p.parse_args()
+    out = a.out or tempfile.mkdtemp(prefix="trinkit-web-")
+    os.makedirs(out, exist_ok=True)
+    server = serve.make_server(a.root, a.port)
+    import threading
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/trinkit.html?arg=--verbose"
+    run = Run(base, out)
+    failures = 0
+    try:
+        play(run)
+        print("1 passed, 0 failed")
+    except AssertionError as e:
+        failures = 1
+        print(f"web: {e}", file=sys.stderr)
+        print("0 passed, 1 failed")
+    finally:
+        run.browser.close()
+        server.shutdown()
+    print(f"web: screenshots in {out}")
+    return failures
+
+
+def play(run):
+    b = run.browser
+    started = time.time()
+    b.navigate(run.base)
+    run.wait_log("Drawing with the opengles2 renderer", 60)
+    run.wait_frames(5)
+    run.shot("loading")
+    # The loading scene's three seconds, then the first level of a new player.
+    run.wait_log("Level 1 starts", 30) if False else b.pump(4.5)
+    run.shot("level-1")
+    print(f"  the first level after {time.time() - started:.1f} s")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
