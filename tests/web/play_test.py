@@ -137,17 +137,94 @@ def main():
     return failures
 
 
+# Where the level's and the popup's controls lie, as fractions of the canvas (the level's layout
+# at a phone's 9:16): level 1's lamp, the win popup's Next.
+LAMP = (0.679, 0.481)
+NEXT = (0.708, 0.783)
+
+
+def at(fraction):
+    return fraction[0] * WIDTH, fraction[1] * HEIGHT
+
+
+def read_record(run):
+    """The saved record from the page's data folder: prefs.db read out of the page's file system
+    (the copy that IndexedDB gave it) and opened here."""
+    import base64
+    import json
+    import sqlite3
+    data = run.browser.evaluate(
+        "(() => { const p = '/data/trinkit/prefs.db'; if (!FS.analyzePath(p).exists) return null;"
+        " const d = FS.readFile(p); let s = ''; for (let i = 0; i < d.length; i += 8192)"
+        " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192)); return btoa(s); })()")
+    if data is None:
+        return None
+    path = os.path.join(run.out, "prefs-copy.db")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))
+    db = sqlite3.connect(path)
+    try:
+        row = db.execute("SELECT value FROM prefs WHERE key = 'GameData'").fetchone()
+    finally:
+        db.close()
+    return json.loads(row[0]) if row else None
+
+
+def set_page_hidden(run, hidden):
+    """The page hidden or shown, as a phone's browser does when the player leaves it: the document's
+    visibility changes and the browser tells the page."""
+    run.browser.evaluate(
+        "Object.defineProperty(document, 'hidden', { configurable: true, get: () => %s });"
+        "Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '%s' });"
+        "document.dispatchEvent(new Event('visibilitychange'));" % ("true" if hidden else "false",
+                                                                    "hidden" if hidden else "visible"))
+
+
 def play(run):
     b = run.browser
     started = time.time()
     b.navigate(run.base)
-    run.wait_log("Drawing with the opengles2 renderer", 60)
-    run.wait_frames(5)
+    run.wait_log("renderer", 60)
+    run.wait_frames(3)
     run.shot("loading")
-    # The loading scene's three seconds, then the first level of a new player.
-    run.wait_log("Level 1 starts", 30) if False else b.pump(4.5)
+    print(f"  the loading scene drawn after {time.time() - started:.1f} s")
+    # The loading scene's three seconds, then a new player's first level.
+    b.pump(5)
     run.shot("level-1")
-    print(f"  the first level after {time.time() - started:.1f} s")
+    b.tap(*at(LAMP))
+    b.pump(3)
+    run.shot("win")
+    record = read_record(run)
+    b.tap(*at(NEXT))
+    b.pump(3)
+    run.shot("after-next")
+    # The interstitial shown on the way is closed as a player would (the test ad's close button,
+    # top right), then the second level.
+    b.click(WIDTH - 30, 30)
+    b.pump(3)
+    run.shot("level-2")
+    record = read_record(run)
+    assert record is not None, "no record was saved after the level switch"
+    assert record.get("SelectedLevelIndex") == 1, f"the record after Next selects {record}"
+    # Reloaded, the page reads the record back from IndexedDB and plays the second level again.
+    persisted = b.evaluate("Module.trinkitPersisted")
+    assert persisted and persisted > 0, "the data folder was never persisted"
+    b.reload()
+    run.wait_log("renderer", 60)
+    b.pump(6)
+    run.shot("reloaded")
+    record = read_record(run)
+    assert record and record.get("SelectedLevelIndex") == 1, f"after the reload the record is {record}"
+    # Hidden, the page pauses the app and saves; shown, it resumes.
+    before = b.evaluate("Module.trinkitPersisted")
+    set_page_hidden(run, True)
+    b.pump(1)
+    after = b.evaluate("Module.trinkitPersisted")
+    assert after > before, "hiding the page persisted nothing"
+    assert run.log_has("pause"), "no pause in the log"
+    set_page_hidden(run, False)
+    run.wait_frames(5)
+    run.shot("shown")
 
 
 if __name__ == "__main__":
