@@ -57,6 +57,7 @@ function(trinkit_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     -sPTHREAD_POOL_SIZE=8
     -sENVIRONMENT=web,worker
+    -sMINIFY_HTML=0
     "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV']")
   # A development build offers the events database for download.
   if(TRINKIT_DEVELOPMENT_BUILD)
