@@ -58,7 +58,10 @@ function(trinkit_web_page target)
     -sPTHREAD_POOL_SIZE=8
     -sENVIRONMENT=web,worker
     -sMINIFY_HTML=0
-    "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV']")
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
+    # SDL2's audio calls these from its JavaScript; Emscripten's own SDL2 port asks for them too.
+    # (read from a file: a dollar sign does not pass through the build's make and shell intact).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${TRINKIT_WEB_DIR}/library_funcs.json")
   # A development build offers the events database for download.
   if(TRINKIT_DEVELOPMENT_BUILD)
     target_link_options(${target} PRIVATE "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js")

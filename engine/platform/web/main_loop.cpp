@@ -2,8 +2,12 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/stack.h>
 
 #include <utility>
+
+// EM_ASM names its arguments $0, $1...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
 namespace engine::platform {
 
@@ -15,15 +19,42 @@ std::function<bool()>& PageFrame() {
     return frame;
 }
 
+// Where the stack stood when the loop was handed over. Leaving the caller for good unwinds the
+// stack only as far as the outermost call that may throw (main's own call of the run), which
+// frees the frames of the run's objects for whatever comes next; each frame therefore runs below
+// the place they keep, as a desktop loop's frames would.
+uintptr_t& LoopStack() {
+    static uintptr_t at = 0;
+    return at;
+}
+
 // The page counts the frames run (Module.trinkitFrames), for whoever watches it: a test, a
 // measurement.
 void RunPageFrame(void*) {
-    EM_ASM({ Module.trinkitFrames = (Module.trinkitFrames || 0) + 1; });
+    EM_ASM(
+        {
+            Module.trinkitFrames = (Module.trinkitFrames || 0) + 1;
+            var sp = stackSave();
+            stackRestore($0);
+            try {
+                _trinkit_page_frame();
+            } finally {
+                stackRestore(sp);
+            }
+        },
+        LoopStack());
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void trinkit_page_frame() {
     if (PageFrame() && !PageFrame()()) {
         PageFrame() = nullptr;
         emscripten_cancel_main_loop();
     }
 }
+
+namespace {
 
 // The browser runs no more animation frames once the page is hidden, so the frame that sees
 // the page go (SDL queued its event just before: its listener came first) runs at once, and with
@@ -37,6 +68,7 @@ EM_BOOL RunFrameAsHidden(int, const EmscriptenVisibilityChangeEvent* event, void
 
 bool HandLoopToSystem(std::function<bool()> frame) {
     PageFrame() = std::move(frame);
+    LoopStack() = emscripten_stack_get_current();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, RunFrameAsHidden);
     // Once per animation frame (the display's rate, paused by the browser while the page is
     // hidden). Simulating an infinite loop leaves the caller here for good: its stack frames
