@@ -138,9 +138,10 @@ def main():
 
 
 # Where the level's and the popup's controls lie, as fractions of the canvas (the level's layout
-# at a phone's 9:16): level 1's lamp, the win popup's Next.
+# at a phone's 9:16): level 1's lamp, the win popup's Next, the test interstitial's close button.
 LAMP = (0.679, 0.481)
 NEXT = (0.708, 0.783)
+CLOSE_AD = (0.894, 0.045)
 
 
 def at(fraction):
@@ -194,13 +195,12 @@ def play(run):
     b.tap(*at(LAMP))
     b.pump(3)
     run.shot("win")
-    record = read_record(run)
     b.tap(*at(NEXT))
     b.pump(3)
     run.shot("after-next")
     # The interstitial shown on the way is closed as a player would (the test ad's close button,
     # top right), then the second level.
-    b.click(WIDTH - 30, 30)
+    b.tap(*at(CLOSE_AD))
     b.pump(3)
     run.shot("level-2")
     record = read_record(run)
@@ -212,19 +212,32 @@ def play(run):
     b.reload()
     run.wait_log("renderer", 60)
     b.pump(6)
-    run.shot("reloaded")
     record = read_record(run)
     assert record and record.get("SelectedLevelIndex") == 1, f"after the reload the record is {record}"
+    # A player past the first level gets the app-open ad at launch; closed, the second level.
+    run.shot("reloaded-app-open-ad")
+    b.tap(*at(CLOSE_AD))
+    b.pump(2)
+    run.shot("reloaded-level-2")
     # Hidden, the page pauses the app and saves; shown, it resumes.
+    def count(text):
+        return sum(text in line for line in b.console)
     before = b.evaluate("Module.trinkitPersisted")
+    paused = count("App state changed to: Background")
     set_page_hidden(run, True)
     b.pump(1)
-    after = b.evaluate("Module.trinkitPersisted")
-    assert after > before, "hiding the page persisted nothing"
-    assert run.log_has("pause"), "no pause in the log"
+    assert b.evaluate("Module.trinkitPersisted") > before, "hiding the page persisted nothing"
+    assert count("App state changed to: Background") == paused + 1, "hiding the page did not pause the app"
+    record = read_record(run)
+    assert record and record.get("SelectedLevelIndex") == 1, f"after the pause the record is {record}"
+    resumed = count("App state changed to: Foreground")
     set_page_hidden(run, False)
     run.wait_frames(5)
+    b.pump(1)
+    assert count("App state changed to: Foreground") == resumed + 1, "showing the page did not resume the app"
     run.shot("shown")
+    errors = [line for line in b.console if line.startswith(("[error]", "[exception]"))]
+    assert not errors, "the page logged errors:\n  " + "\n  ".join(errors)
 
 
 if __name__ == "__main__":
