@@ -28,18 +28,27 @@ uintptr_t& LoopStack() {
     return at;
 }
 
-// The page counts the frames run (Module.trinkitFrames), for whoever watches it: a test, a
-// measurement.
+// The page counts the frames run (Module.trinkitFrames), keeps the time of the first one since
+// the page began loading (Module.trinkitFirstFrameAt) and the milliseconds that the last 1,000
+// took (Module.trinkitFrameMs), for whoever watches it: a test, a measurement.
 void RunPageFrame(void*) {
     EM_ASM(
         {
-            Module.trinkitFrames = (Module.trinkitFrames || 0) + 1;
+            var start = performance.now();
+            if (!Module.trinkitFrames) {
+                Module.trinkitFrames = 0;
+                Module.trinkitFirstFrameAt = start;
+                Module.trinkitFrameMs = [];
+            }
+            Module.trinkitFrames++;
             var sp = stackSave();
             stackRestore($0);
             try {
                 _trinkit_page_frame();
             } finally {
                 stackRestore(sp);
+                Module.trinkitFrameMs.push(performance.now() - start);
+                if (Module.trinkitFrameMs.length > 1000) Module.trinkitFrameMs.shift();
             }
         },
         LoopStack());
