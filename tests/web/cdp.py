@@ -109,6 +109,8 @@ class Browser:
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        # A headless page has no focus of its own; keys go to the focused page only.
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def _handle(self, message):
         method = message.get("method")
@@ -185,11 +187,6 @@ class Browser:
         self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
         self.pump(0.1)
         self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
-
-    def set_hidden(self, hidden):
-        """The page hidden and shown, as a phone's browser does when its app goes away."""
-        self.call("Emulation.setFocusEmulationEnabled", enabled=not hidden)
-        self.call("Page.setWebLifecycleState", state="frozen" if hidden else "active")
 
     def close(self):
         if self.process.poll() is None:
