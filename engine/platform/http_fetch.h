@@ -10,8 +10,8 @@ namespace engine::platform {
 struct FetchResult {
     bool answered = false;  // an answer came, whatever its status
     long status = 0;
-    std::string error;       // why there is no answer
-    std::string headers;     // "name: value" lines, each ending in "\r\n", as the system gives them
+    std::string error;    // why there is no answer
+    std::string headers;  // "name: value" lines, each ending in "\r\n", as the system gives them
     std::string body;
 };
 

@@ -2,9 +2,13 @@
 
 namespace engine::platform {
 
-bool HandLoopToSystem(std::function<bool()>) { return false; }
+bool HandLoopToSystem(std::function<bool()>) {
+    return false;
+}
 
-bool DataFolderNeedsPersisting() { return false; }
+bool DataFolderNeedsPersisting() {
+    return false;
+}
 
 void PersistDataFolder() {}
 

@@ -3,6 +3,8 @@
 namespace engine::platform {
 
 // The page's canvas is always there to draw into.
-bool DisplayReachable(std::string&) { return true; }
+bool DisplayReachable(std::string&) {
+    return true;
+}
 
 }  // namespace engine::platform

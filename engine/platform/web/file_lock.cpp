@@ -11,7 +11,9 @@ namespace engine {
 // A page is one process with its own copy of the data folder in memory: no other process can
 // share the file, and the browser's file system keeps no locks between pages. Holding the file
 // open still shows that the folder can be written.
-FileLock::~FileLock() { Release(); }
+FileLock::~FileLock() {
+    Release();
+}
 
 void FileLock::Release() {
     if (handle_ < 0) return;

@@ -25,8 +25,10 @@ FetchResult FetchGet(const std::string& url, double timeoutSeconds) {
     result.status = fetch->status;
     // Status 0: no answer came (a network error, a time-out, a refused cross-origin request).
     result.answered = fetch->status != 0;
-    if (!result.answered) result.error = fetch->statusText[0] ? fetch->statusText : "no answer from the server";
-    if (fetch->data && fetch->numBytes > 0) result.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+    if (!result.answered)
+        result.error = fetch->statusText[0] ? fetch->statusText : "no answer from the server";
+    if (fetch->data && fetch->numBytes > 0)
+        result.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
     if (size_t n = emscripten_fetch_get_response_headers_length(fetch); n > 0) {
         result.headers.resize(n + 1);
         emscripten_fetch_get_response_headers(fetch, result.headers.data(), n + 1);

@@ -86,12 +86,16 @@ bool HandLoopToSystem(std::function<bool()> frame) {
     return true;
 }
 
-bool DataFolderNeedsPersisting() { return true; }
+bool DataFolderNeedsPersisting() {
+    return true;
+}
 
 // The page's pre-run script mounted IndexedDB at /data (pre.js); a sync that is still running
 // when another is asked for runs once more after it.
 void PersistDataFolder() {
-    MAIN_THREAD_ASYNC_EM_ASM({ if (Module.trinkitPersist) Module.trinkitPersist(); });
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.trinkitPersist) Module.trinkitPersist();
+    });
 }
 
 }  // namespace engine::platform

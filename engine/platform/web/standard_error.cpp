@@ -5,7 +5,9 @@
 namespace engine::platform {
 
 // Standard error is the browser's console, where nothing else writes: it is never diverted.
-int DivertStandardError(std::FILE*) { return -1; }
+int DivertStandardError(std::FILE*) {
+    return -1;
+}
 
 void RestoreStandardError(int) {}
 

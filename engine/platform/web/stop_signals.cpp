@@ -6,6 +6,8 @@ namespace engine::platform {
 // page's end, which SDL reports as the app terminating.
 void CatchStopSignals() {}
 
-bool StopRequested() { return false; }
+bool StopRequested() {
+    return false;
+}
 
 }  // namespace engine::platform
