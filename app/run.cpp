@@ -56,6 +56,10 @@ public:
             if (!RunFrame()) return false;
         return !ended_;
     }
+    void RunUntilEnd() {
+        while (RunFrame()) {
+        }
+    }
     bool RunFor(double seconds) override {
         double target = engine_.GetClock().Realtime() + seconds;
         while (engine_.GetClock().Realtime() + 1e-9 < target)
@@ -259,8 +263,7 @@ int RunGame(const Options& options) {
                 } else if (options.frames) {
                     loop.RunFrames(*options.frames);
                 } else {
-                    while (loop.RunFrame()) {
-                    }
+                    loop.RunUntilEnd();
                 }
             };
             if (shown) {

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/platform/main_loop.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/render/window.h"
 #include "engine/runtime/engine.h"
+#include "engine/store/kv_store.h"
 
 namespace app {
 
@@ -37,8 +39,33 @@ bool WindowLoop::RunFrame() {
     }
     RunTimedFrame(engine_, stats_);
     ++frames_;
-    Pace();
+    PersistSaves();
+    if (!systemPaced_) Pace();
     return true;
+}
+
+void WindowLoop::PersistSaves() {
+    if (!engine::platform::DataFolderNeedsPersisting()) return;
+    std::error_code ec;
+    auto at = std::filesystem::last_write_time(engine_.Prefs().File(), ec);
+    if (ec || at == savedAt_) return;
+    savedAt_ = at;
+    engine::platform::PersistDataFolder();
+}
+
+void WindowLoop::RunUntilEnd() {
+    systemPaced_ = true;
+    bool handed = engine::platform::HandLoopToSystem([this] {
+        if (RunFrame()) return true;
+        // The page goes on after the run: the quit's save is persisted as any other.
+        engine_.Quit();
+        engine::platform::PersistDataFolder();
+        return false;
+    });
+    if (handed) return;
+    systemPaced_ = false;
+    while (RunFrame()) {
+    }
 }
 
 bool WindowLoop::RunFrames(long long n) {

@@ -3,8 +3,11 @@
 // the renderer), then a wait for the requested frame rate (Time::TargetFrameRate(), 60 a second
 // when none is requested; vertical sync, where the display has it, keeps frames from tearing). It
 // ends when the window is closed, the game asks to quit, Ctrl+C or SIGTERM asks the run to end, or
-// after a given number of frames.
+// after a given number of frames. Where the system drives the loop (a browser), RunUntilEnd hands
+// the frames to it instead, the system paces them, and the run quits when they end; the data
+// folder's files go to the system's persistent storage after every frame that saved the record.
 
+#include <filesystem>
 #include <optional>
 
 #include "app/frame_stats.h"
@@ -29,9 +32,12 @@ class WindowLoop final : public ScriptContext {
     bool RunFrames(long long n) override;
     bool RunFor(double seconds) override;
     bool RunFrame();
+    // Runs frames until the run ends.
+    void RunUntilEnd();
 
   private:
     void Pace();
+    void PersistSaves();
 
     engine::Engine& engine_;
     engine::GameWindow& window_;
@@ -40,6 +46,8 @@ class WindowLoop final : public ScriptContext {
     long long frames_ = 0;
     bool ended_ = false;
     double nextFrame_ = 0;
+    bool systemPaced_ = false;
+    std::filesystem::file_time_type savedAt_{};
 };
 
 }  // namespace app

@@ -1,6 +1,11 @@
 #include "engine/device/http.h"
 
+// In a browser the page's own fetch is the only way out (engine/platform/http_fetch.h).
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/http_fetch.h"
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +49,7 @@ std::string Trim(std::string s) {
     return s;
 }
 
+#ifndef __EMSCRIPTEN__
 // Returning less than it was given ends the transfer (CURLE_WRITE_ERROR).
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& s = *static_cast<HttpRequest::State*>(user);
@@ -59,6 +65,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     s.response.body.append(data, n);
     return n;
 }
+#endif
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& s = *static_cast<HttpRequest::State*>(user);
@@ -91,6 +98,31 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's fetch cannot be cancelled from here: a request ends at its time-out at the latest.
+void Perform(HttpRequest::State& s) {
+    platform::FetchResult f = platform::FetchGet(s.url, s.timeout);
+    HttpResponse& r = s.response;
+    r.transportOk = f.answered;
+    r.status = f.status;
+    r.error = f.error;
+    for (size_t at = 0; at < f.headers.size();) {
+        size_t end = f.headers.find('\n', at);
+        if (end == std::string::npos) end = f.headers.size();
+        OnHeader(f.headers.data() + at, 1, end - at, &s);
+        at = end + 1;
+    }
+    // The browser has read the whole body by now; what was not wanted, or is past the limit, is
+    // not kept.
+    if (!s.want.wanted) {
+        f.body.clear();
+    } else if (f.body.size() > s.want.limit) {
+        f.body.clear();
+        r.error = "the answer's body is larger than " + std::to_string(s.want.limit) + " bytes";
+    }
+    r.body = std::move(f.body);
+}
+#else
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<HttpRequest::State*>(user)->cancel ? 1 : 0;
 }
@@ -139,6 +171,7 @@ void Perform(HttpRequest::State& s) {
     }
     curl_easy_cleanup(curl);
 }
+#endif
 
 }  // namespace
 
@@ -146,8 +179,10 @@ void Perform(HttpRequest::State& s) {
 class HttpSystem final : public EngineSystem {
   public:
     HttpSystem() {
+#ifndef __EMSCRIPTEN__
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
     }
     ~HttpSystem() override { CancelAll(); }
     void OnQuit() override { CancelAll(); }

@@ -91,9 +91,11 @@ bool GameWindow::HandleEvents(Runtime& runtime) {
                         runtime.GetWorld().SendAppFocus(false);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:  // a browser's page that is hidden
                         SetInBackground(runtime, true);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
                         SetInBackground(runtime, false);
                         break;
                     default:

@@ -1,0 +1,15 @@
+#include "engine/platform/main_loop.h"
+
+namespace engine::platform {
+
+bool HandLoopToSystem(std::function<bool()>) {
+    return false;
+}
+
+bool DataFolderNeedsPersisting() {
+    return false;
+}
+
+void PersistDataFolder() {}
+
+}  // namespace engine::platform
