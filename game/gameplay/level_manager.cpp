@@ -66,6 +66,13 @@ void LevelManager::LoadLevel() {
     // Whatever OnCreate did not foresee (another level selected since) is rasterised now.
     if (engine::Renderer* renderer = engine::Renderer::Current(); renderer && level) renderer->PrepareSprites(*level);
     FirebaseManager::Instance()->level_start(data.SelectedChapterIndex, data.SelectedLevelIndex);
+    OpenLevelTitle();
+}
+
+void LevelManager::OpenLevelTitle() {
+    // Where the player is: the title card shows for a moment over the level, taking no tap.
+    const std::string title = levelConfig->Title(chapterIndex, levelIndex);
+    UIManager::Instance()->OpenPopup(PopupId::LevelTitle, title);
 }
 
 void LevelManager::Win() {

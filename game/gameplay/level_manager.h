@@ -52,6 +52,8 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // otherwise marks it ended.
     bool BeginEnd(const char* how);
     void SwitchOffPlayer();
+    // The level's title card.
+    void OpenLevelTitle();
 
     float startTime = 0;
     int32_t chapterIndex = 0;
