@@ -1,5 +1,6 @@
 // End to end: what a player meets around the levels, through `trinkit`, headless, with input
-// scripts: the title card as a level starts (shown for a moment, taking no tap).
+// scripts: the title card as a level starts (shown for a moment, taking no tap) and the settings
+// from the home screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,6 +76,22 @@ TEST_F(AroundLevels, TheTitleCardTakesNoTap) {
     EXPECT_EQ(Count(r.output, "level title: Chapter 1, Level 1 Lights On"), 1u) << r.output;
     EXPECT_TRUE(testpixels::Near(Pixel("card.png", kCardX, kCardY), kCard));
     EXPECT_EQ(Record()["CurrentLevelIndex"], 1) << Record();
+}
+
+// The home screen's settings button opens the settings popup, whose sound switch works there too
+// and whose close leaves the home screen as it was.
+TEST_F(AroundLevels, TheHomeScreenOpensTheSettings) {
+    const nlohmann::json player = {
+        {"CurrentLevelIndex", 3}, {"SelectedLevelIndex", 3}, {"CurrentChapter1LevelIndex", 3}};
+    e2e::Result r = Play("Home",
+                         "wait 2\ntap-object HomeCanvas/PanelHome/ButtonSettings\nwait 1\n"
+                         "tap-object HomeCanvas/Popups/PopupSettings/Card/Sound\nwait 0.5\n"
+                         "tap-object HomeCanvas/Popups/PopupSettings/Card/Close\nwait 1\n"
+                         "tap-object HomeCanvas/PanelHome/ButtonPlay\nwait 3\n",
+                         player);
+    EXPECT_EQ(Record()["IsAudioEnabled"], false) << Record();
+    // Play still works from the home screen after the popup closed: the level in progress loads.
+    EXPECT_EQ(Count(r.output, "level title: Chapter 1, Level 4 Birthday Cake"), 1u) << r.output;
 }
 
 }  // namespace
