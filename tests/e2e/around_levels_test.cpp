@@ -1,6 +1,7 @@
 // End to end: what a player meets around the levels, through `trinkit`, headless, with input
-// scripts: the title card as a level starts (shown for a moment, taking no tap) and the settings
-// from the home screen.
+// scripts: the title card as a level starts (shown for a moment, taking no tap), the settings from
+// the home screen, and the chapter-complete popup after the last level of a chapter and before the
+// next one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::kContinue;
+using e2e::kNext;
 using e2e::Quote;
+
+// A level's win script, to be followed by more.
+std::string Win(int chapter, int level) {
+    std::string moves = e2e::WinMoves(chapter, level);
+    EXPECT_FALSE(moves.empty()) << chapter << "-" << level;
+    return moves;
+}
 
 class AroundLevels : public ::testing::Test {
   protected:
@@ -92,6 +102,78 @@ TEST_F(AroundLevels, TheHomeScreenOpensTheSettings) {
     EXPECT_EQ(Record()["IsAudioEnabled"], false) << Record();
     // Play still works from the home screen after the popup closed: the level in progress loads.
     EXPECT_EQ(Count(r.output, "level title: Chapter 1, Level 4 Birthday Cake"), 1u) << r.output;
+}
+
+// The chapter-complete popup shows after the last level of a chapter, as the chapter counts then,
+// and before the next level (whose title card comes after it); after any other level it does not.
+TEST_F(AroundLevels, TheChapterCompletePopupShowsAfterTheLastLevelOfAChapterOnly) {
+    struct Case {
+        const char* what;
+        nlohmann::json record;
+        int chapter, level;    // the level won, from 1
+        const char* complete;  // the log line of the popup, or empty when none shows
+        const char* nextTitle;
+    } cases[] = {
+        {"the first chapter's 10th, before the second chapter is done",
+         {{"CurrentLevelIndex", 9}, {"SelectedLevelIndex", 9}, {"CurrentChapter1LevelIndex", 9}},
+         1,
+         10,
+         "chapter 1 complete",
+         "level title: Chapter 2, Level 1 A Pearl for the Crown"},
+        {"the first chapter's 9th",
+         {{"CurrentLevelIndex", 8}, {"SelectedLevelIndex", 8}, {"CurrentChapter1LevelIndex", 8}},
+         1,
+         9,
+         "",
+         "level title: Chapter 1, Level 10 Rocket Launch"},
+        {"the second chapter's 10th",
+         {{"CurrentChapterIndex", 1},
+          {"CurrentLevelIndex", 9},
+          {"SelectedChapterIndex", 1},
+          {"SelectedLevelIndex", 9},
+          {"CurrentChapter1LevelIndex", 9}},
+         2,
+         10,
+         "chapter 2 complete",
+         "level title: Chapter 1, Level 11 Under the Sofa"},
+        {"the first chapter's 10th once the second chapter is done",
+         {{"IsDoneChapter2", true},
+          {"CurrentChapterIndex", 1},
+          {"CurrentLevelIndex", 9},
+          {"SelectedLevelIndex", 9},
+          {"CurrentChapter1LevelIndex", 10}},
+         1,
+         10,
+         "",
+         "level title: Chapter 1, Level 11 Under the Sofa"},
+        {"the first chapter's 12th once the second chapter is done",
+         {{"IsDoneChapter2", true},
+          {"CurrentChapterIndex", 1},
+          {"CurrentLevelIndex", 9},
+          {"SelectedLevelIndex", 11},
+          {"CurrentChapter1LevelIndex", 11}},
+         1,
+         12,
+         "chapter 1 complete",
+         "level title: Chapter 2, Level 1 A Pearl for the Crown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool shows = *c.complete != '\0';
+        std::string script = Win(c.chapter, c.level) + kNext;
+        if (shows) script += "shot complete.png\n" + std::string(kContinue);
+        e2e::Result r = Play("Game", script + "wait 1\n", c.record);
+        EXPECT_EQ(Count(r.output, "] chapter "), shows ? 1u : 0u) << r.output;
+        if (shows) {
+            EXPECT_EQ(Count(r.output, c.complete), 1u) << r.output;
+        }
+        // The next level's title card, after the popup's button when it showed.
+        size_t title = r.output.find(c.nextTitle);
+        EXPECT_NE(title, std::string::npos) << r.output;
+        if (shows) {
+            EXPECT_LT(r.output.find(c.complete), title) << r.output;
+        }
+    }
 }
 
 }  // namespace
