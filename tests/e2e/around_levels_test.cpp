@@ -1,7 +1,7 @@
 // End to end: what a player meets around the levels, through `trinkit`, headless, with input
 // scripts: the title card as a level starts (shown for a moment, taking no tap), the settings from
-// the home screen, and the chapter-complete popup after the last level of a chapter and before the
-// next one.
+// the home screen, the chapter-complete popup after the last level of a chapter and before the
+// next one, and the wobble, sound and pulse that tell a drop or a tap did nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,6 +174,22 @@ TEST_F(AroundLevels, TheChapterCompletePopupShowsAfterTheLastLevelOfAChapterOnly
             EXPECT_LT(r.output.find(c.complete), title) << r.output;
         }
     }
+}
+
+// A drop that nothing takes goes back and is refused (wobble, sound, pulse); a tap on the item or
+// on the door that takes it does nothing but wobble; the drop on the door is taken and wins.
+TEST_F(AroundLevels, ARefusedDropAndATapThatDoesNothingAreShown) {
+    const nlohmann::json player = {
+        {"CurrentLevelIndex", 1}, {"SelectedLevelIndex", 1}, {"CurrentChapter1LevelIndex", 1}};
+    e2e::Result r = Play("Game",
+                         "wait 2\ndrag-object Level_2/key Level_2/doormat 0.4\nwait 1\n"
+                         "tap-object Level_2/key\nwait 1\ntap-object Level_2/door\nwait 1\n"
+                         "drag-object Level_2/key Level_2/door 0.4\nwait 2\n",
+                         player);
+    EXPECT_EQ(Count(r.output, "drop refused key\n"), 1u) << r.output;
+    EXPECT_EQ(Count(r.output, "shake key\n"), 1u) << r.output;
+    EXPECT_EQ(Count(r.output, "shake door\n"), 1u) << r.output;
+    EXPECT_EQ(Record()["CurrentLevelIndex"], 2) << Record();
 }
 
 }  // namespace

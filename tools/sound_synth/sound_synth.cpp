@@ -237,6 +237,16 @@ Samples TrueSound() {
     return s;
 }
 
+// A drop that nothing takes: a soft, low, falling "bonk", round rather than buzzing, that says
+// "not there" without the sting of a wrong move.
+Samples RefusedSound() {
+    Samples s;
+    AddSweep(s, 0, 0.16, 330, 210, 0.7, 22);
+    AddTone(s, 0, 0.16, 43, 0.25, 0.004, 25, 0.0);
+    Normalize(s, 0.3f);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +264,7 @@ int main(int argc, char** argv) {
     WriteWav(dir / "sound_popup.wav", PopupSound());
     WriteWav(dir / "sound_false.wav", FalseSound());
     WriteWav(dir / "sound_true.wav", TrueSound());
+    WriteWav(dir / "sound_refused.wav", RefusedSound());
     if (!ok) std::fprintf(stderr, "sound_synth: the music could not be encoded\n");
     return ok ? 0 : 1;
 }
