@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "game/core/audio/audio_manager.h"
+#include "game/core/data/game_data.h"
 #include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/ui/panel_game.h"
@@ -14,7 +15,9 @@ void GameBootstrapper::OnStart() {
 }
 
 engine::Routine GameBootstrapper::Start() {
-    AudioManager::Instance()->PlayMusic(MusicId::Home);
+    // The music of the chapter being played.
+    const GameData* data = GameData::Instance();
+    AudioManager::Instance()->PlayMusic(data ? ChapterMusic(data->SelectedChapterIndex) : MusicId::Home);
     LoadSceneManager::Instance()->OpenAnimation();
     co_await engine::NextFrame();
     if (PanelGame* panel = panelGame.Get())

@@ -4,9 +4,13 @@
 // next one, and the wobble, sound and pulse that tell a drop or a tap did nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/trinkit_runner.h"
 #include "engine/render/sprite.h"
@@ -190,6 +194,78 @@ TEST_F(AroundLevels, ARefusedDropAndATapThatDoesNothingAreShown) {
     EXPECT_EQ(Count(r.output, "shake key\n"), 1u) << r.output;
     EXPECT_EQ(Count(r.output, "shake door\n"), 1u) << r.output;
     EXPECT_EQ(Record()["CurrentLevelIndex"], 2) << Record();
+}
+
+// With sound on a player hears the level start, a collected item, a refused drop, a win and a
+// loss, each with its own clip, over the chapter's own music; with sound off, nothing.
+TEST_F(AroundLevels, APlayerWithSoundOnHearsWhatHappens) {
+    struct Case {
+        const char* what;
+        int chapter, level;  // from 1
+        std::string script;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"a win", 1, 1, Win(1, 1), {"music Chapter1", "sound LevelStart", "sound True", "music Win"}},
+        {"a loss",
+         1,
+         3,
+         "frames 4\ndrag-object Level_3/poison Level_3/pot 0.4\nwait 2.5\n",
+         {"sound False", "music Lose"}},
+        {"a collected item", 1, 6, Win(1, 6), {"sound Collect"}},
+        {"a refused drop",
+         1,
+         2,
+         "wait 1\ndrag-object Level_2/key Level_2/doormat 0.4\nwait 1\n",
+         {"sound Refused"}},
+        {"the second chapter", 2, 1, "wait 1\n", {"music Chapter2", "sound LevelStart"}},
+    };
+    for (const auto& c : cases) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (on ? ", sound on" : ", sound off"));
+            const nlohmann::json record = {{"IsAudioEnabled", on},
+                                           {"CurrentChapterIndex", c.chapter - 1},
+                                           {"CurrentLevelIndex", c.level - 1},
+                                           {"SelectedChapterIndex", c.chapter - 1},
+                                           {"SelectedLevelIndex", c.level - 1},
+                                           {"CurrentChapter1LevelIndex", c.chapter == 1 ? c.level - 1 : 9}};
+            e2e::Result r = Play("Game", c.script, record);
+            for (const std::string& sound : c.heard)
+                EXPECT_EQ(Count(r.output, "] " + sound + "\n"), on ? 1u : 0u) << sound;
+            if (!on) {
+                EXPECT_EQ(Count(r.output, "] sound "), 0u) << r.output;
+                EXPECT_EQ(Count(r.output, "] music "), 0u) << r.output;
+            }
+        }
+    }
+}
+
+// Every music track and sound of the game has its own clip: no two share a file or the same bytes.
+TEST(GameAudio, EveryTrackAndSoundHasADistinctClip) {
+    std::ifstream in(fs::path(TRINKIT_SOURCE_CONTENT) / "templates" / "Core.json");
+    nlohmann::json core = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(core.is_object());
+    const nlohmann::json* audio = nullptr;
+    for (const auto& c : core["components"])
+        if (c["type"] == "AudioManager") audio = &c;
+    ASSERT_TRUE(audio);
+    const std::vector<std::string> music = {"Home", "Win", "Lose", "Chapter1", "Chapter2"};
+    const std::vector<std::string> sounds = {"ClickButton", "ClickItem",       "Popup",   "False",  "True",
+                                             "LevelStart",  "ChapterComplete", "Refused", "Collect"};
+    std::vector<std::string> contents;
+    for (const auto& [map, ids] : {std::pair{"musicById", music}, std::pair{"soundById", sounds}}) {
+        const auto keys = (*audio)[map]["keys"].get<std::vector<std::string>>();
+        const auto values = (*audio)[map]["values"].get<std::vector<std::string>>();
+        ASSERT_EQ(keys.size(), values.size()) << map;
+        for (const std::string& id : ids) {
+            auto at = std::find(keys.begin(), keys.end(), id);
+            ASSERT_NE(at, keys.end()) << map << " has no " << id;
+            std::string bytes = e2e::ReadText(fs::path(TRINKIT_SOURCE_CONTENT) / values[at - keys.begin()]);
+            EXPECT_GT(bytes.size(), 1000u) << id;
+            EXPECT_EQ(std::find(contents.begin(), contents.end(), bytes), contents.end())
+                << id << " sounds like another";
+            contents.push_back(bytes);
+        }
+    }
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ class LevelFlowTest : public gameplay_test::GameplayTest {
 TEST_F(LevelFlowTest, TheStartRoutineLoadsTheSelectedLevelOnItsThirdFrame) {
     ASSERT_TRUE(h.LoadScene("Game"));
     h.Step(1);
-    EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
+    // The music of the chapter played.
+    EXPECT_EQ(Music(), (std::vector<std::string>{"music_chapter1"}));
     h.Step(1);
     EXPECT_FALSE(h.Find("KeyAndDoor"));
     h.Step();
@@ -199,7 +200,7 @@ class DrawnLevelStartTest : public gameplay_test::GameplayTest {
             h.Step();
             renderer.RenderFrame();
             if (frame == 0) {
-                EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
+                EXPECT_EQ(Music(), (std::vector<std::string>{"music_chapter1"}));
             }
         }
         return -1;

@@ -97,7 +97,7 @@ TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     nlohmann::json saved = OnDevice();
     EXPECT_EQ(saved["SelectedLevelIndex"], 1);
     EXPECT_EQ(saved["CurrentLevelIndex"], 1);
-    EXPECT_EQ(Music(), "audio/music_home.ogg");
+    EXPECT_EQ(Music(), "audio/music_chapter1.ogg");
     EXPECT_FALSE(Ui().HasOpenPopup());
     EXPECT_EQ(Log().Count(LogLevel::Error), 0) << Log().Lines(LogLevel::Error).front();
 }
@@ -112,6 +112,9 @@ TEST_F(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
     Log().Clear();
     Tap("Popups/PopupWin/Card/Next");
     std::vector<std::string> lines = Log().Lines(LogLevel::Info);
+    // What is heard (the button's click) is logged too; the popup's own lines are what counts here.
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.starts_with("sound ") || l.starts_with("music "); });
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "next");
     EXPECT_EQ(lines[1], "next complete");

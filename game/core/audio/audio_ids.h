@@ -5,9 +5,11 @@
 
 namespace game {
 
-enum class MusicId : int32_t { None = -1, Home = 0, Win = 1, Lose = 2 };
+// Chapter1 and Chapter2 play during the levels of their chapter (ChapterMusic).
+enum class MusicId : int32_t { None = -1, Home = 0, Win = 1, Lose = 2, Chapter1 = 3, Chapter2 = 4 };
 
-// Refused: a drop that nothing takes.
+// Refused: a drop that nothing takes; LevelStart: the title card as a level begins;
+// ChapterComplete: the chapter-complete popup; Collect: an item collected into view.
 enum class SoundId : int32_t {
     None = -1,
     ClickButton = 0,
@@ -16,6 +18,12 @@ enum class SoundId : int32_t {
     False = 3,
     True = 4,
     Refused = 5,
+    LevelStart = 6,
+    ChapterComplete = 7,
+    Collect = 8,
 };
+
+// The music of the levels of `chapter` (from 0); the home track for a chapter without its own.
+MusicId ChapterMusic(int32_t chapter);
 
 }  // namespace game

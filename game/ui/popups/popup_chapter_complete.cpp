@@ -4,12 +4,14 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "game/core/audio/audio_manager.h"
 #include "game/ui/base/ui_manager.h"
 
 namespace game {
 
 void PopupChapterComplete::Open(const std::any& args) {
     PopupBase::Open(args);
+    AudioManager::Instance()->PlaySound(SoundId::ChapterComplete);
     const auto* done = std::any_cast<ChapterCompleteArgs>(&args);
     if (!done) {
         engine::log::Error("The chapter-complete popup was opened without its chapter");

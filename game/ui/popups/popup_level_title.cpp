@@ -9,12 +9,14 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/common/utils/schedule_utils.h"
+#include "game/core/audio/audio_manager.h"
 #include "game/ui/base/ui_manager.h"
 
 namespace game {
 
 void PopupLevelTitle::Open(const std::any& args) {
     PopupBase::Open(args);
+    AudioManager::Instance()->PlaySound(SoundId::LevelStart);
     // Shown, but not counted: the pointer input of the level goes on while the card shows.
     UIManager::Instance()->OnPopupClose();
     closing = false;
