@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "game/core/audio/audio_manager.h"
-#include "game/core/data/game_data.h"
 #include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/ui/panel_game.h"
@@ -15,9 +14,7 @@ void GameBootstrapper::OnStart() {
 }
 
 engine::Routine GameBootstrapper::Start() {
-    // The music of the chapter being played.
-    const GameData* data = GameData::Instance();
-    AudioManager::Instance()->PlayMusic(data ? ChapterMusic(data->SelectedChapterIndex) : MusicId::Home);
+    AudioManager::Instance()->PlayMusic(MusicId::Home);
     LoadSceneManager::Instance()->OpenAnimation();
     co_await engine::NextFrame();
     if (PanelGame* panel = panelGame.Get())

@@ -197,7 +197,7 @@ TEST_F(AroundLevels, ARefusedDropAndATapThatDoesNothingAreShown) {
 }
 
 // With sound on a player hears the level start, a collected item, a refused drop, a win and a
-// loss, each with its own clip, over the chapter's own music; with sound off, nothing.
+// loss, each with its own clip, over the game's music; with sound off, nothing.
 TEST_F(AroundLevels, APlayerWithSoundOnHearsWhatHappens) {
     struct Case {
         const char* what;
@@ -205,7 +205,7 @@ TEST_F(AroundLevels, APlayerWithSoundOnHearsWhatHappens) {
         std::string script;
         std::vector<std::string> heard;
     } cases[] = {
-        {"a win", 1, 1, Win(1, 1), {"music Chapter1", "sound LevelStart", "sound True", "music Win"}},
+        {"a win", 1, 1, Win(1, 1), {"music Home", "sound LevelStart", "sound True", "music Win"}},
         {"a loss",
          1,
          3,
@@ -217,7 +217,7 @@ TEST_F(AroundLevels, APlayerWithSoundOnHearsWhatHappens) {
          2,
          "wait 1\ndrag-object Level_2/key Level_2/doormat 0.4\nwait 1\n",
          {"sound Refused"}},
-        {"the second chapter", 2, 1, "wait 1\n", {"music Chapter2", "sound LevelStart"}},
+        {"the second chapter", 2, 1, "wait 1\n", {"music Home", "sound LevelStart"}},
     };
     for (const auto& c : cases) {
         for (bool on : {true, false}) {
@@ -248,7 +248,7 @@ TEST(GameAudio, EveryTrackAndSoundHasADistinctClip) {
     for (const auto& c : core["components"])
         if (c["type"] == "AudioManager") audio = &c;
     ASSERT_TRUE(audio);
-    const std::vector<std::string> music = {"Home", "Win", "Lose", "Chapter1", "Chapter2"};
+    const std::vector<std::string> music = {"Home", "Win", "Lose"};
     const std::vector<std::string> sounds = {"ClickButton", "ClickItem",       "Popup",   "False",  "True",
                                              "LevelStart",  "ChapterComplete", "Refused", "Collect"};
     std::vector<std::string> contents;

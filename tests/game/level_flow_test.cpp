@@ -37,8 +37,7 @@ class LevelFlowTest : public gameplay_test::GameplayTest {
 TEST_F(LevelFlowTest, TheStartRoutineLoadsTheSelectedLevelOnItsThirdFrame) {
     ASSERT_TRUE(h.LoadScene("Game"));
     h.Step(1);
-    // The music of the chapter played.
-    EXPECT_EQ(Music(), (std::vector<std::string>{"music_chapter1"}));
+    EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
     h.Step(1);
     EXPECT_FALSE(h.Find("KeyAndDoor"));
     h.Step();
@@ -200,7 +199,7 @@ class DrawnLevelStartTest : public gameplay_test::GameplayTest {
             h.Step();
             renderer.RenderFrame();
             if (frame == 0) {
-                EXPECT_EQ(Music(), (std::vector<std::string>{"music_chapter1"}));
+                EXPECT_EQ(Music(), (std::vector<std::string>{"music_home"}));
             }
         }
         return -1;

@@ -97,7 +97,7 @@ TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     nlohmann::json saved = OnDevice();
     EXPECT_EQ(saved["SelectedLevelIndex"], 1);
     EXPECT_EQ(saved["CurrentLevelIndex"], 1);
-    EXPECT_EQ(Music(), "audio/music_chapter1.ogg");
+    EXPECT_EQ(Music(), "audio/music_home.ogg");
     EXPECT_FALSE(Ui().HasOpenPopup());
     EXPECT_EQ(Log().Count(LogLevel::Error), 0) << Log().Lines(LogLevel::Error).front();
 }

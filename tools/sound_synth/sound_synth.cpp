@@ -198,49 +198,6 @@ Samples LoseMusic() {
     return s;
 }
 
-// The first chapter's rooms at home: a warm, unhurried loop in F major, I - iii - IV - V, with a
-// walking bass and a music-box melody, 16 beats at 88 bpm.
-Samples Chapter1Music() {
-    Samples s;
-    const double beat = 60.0 / 88;
-    const int chords[4][3] = {{53, 57, 60}, {57, 60, 64}, {58, 62, 65}, {60, 64, 67}};
-    const int bass[16] = {41, 45, 48, 45, 45, 48, 52, 48, 46, 50, 53, 50, 48, 52, 55, 52};
-    const int melody[8] = {81, 79, 77, 79, 82, 81, 79, 84};
-    for (int bar = 0; bar < 4; ++bar) {
-        double t0 = bar * 4 * beat;
-        for (int n : chords[bar]) AddTone(s, t0, 4 * beat, n, 0.07, 0.3, 0.5, 0.05);
-        for (int b = 0; b < 4; ++b)
-            AddTone(s, t0 + b * beat, beat * 0.95, bass[bar * 4 + b], 0.13, 0.01, 3, 0.3);
-        for (int h = 0; h < 2; ++h)
-            AddTone(s, t0 + h * 2 * beat + beat / 2, 1.5 * beat, melody[bar * 2 + h], 0.09, 0.002, 4, 0.6);
-    }
-    s.resize(static_cast<size_t>(16 * beat * kRate));
-    Normalize(s, 0.6f);
-    return s;
-}
-
-// The second chapter by the sea: a rocking loop in D dorian (Dm - C - Dm - G), arpeggios that rise
-// and fall like waves in six-eight, 8 bars of six eighths at 120 eighths a minute.
-Samples Chapter2Music() {
-    Samples s;
-    const double eighth = 60.0 / 120 / 1.5;
-    const int chords[8][3] = {{50, 53, 57}, {48, 52, 55}, {50, 53, 57}, {43, 47, 50},
-                              {50, 53, 57}, {48, 52, 55}, {45, 48, 52}, {43, 47, 50}};
-    const int wave[6] = {0, 1, 2, 3, 2, 1};
-    for (int bar = 0; bar < 8; ++bar) {
-        double t0 = bar * 6 * eighth;
-        AddTone(s, t0, 6 * eighth, chords[bar][0] - 12, 0.14, 0.08, 0.8, 0.1);
-        for (int step = 0; step < 6; ++step) {
-            int n = wave[step] == 3 ? chords[bar][0] + 12 : chords[bar][wave[step]] + 12;
-            AddTone(s, t0 + step * eighth, 2 * eighth, n, 0.08, 0.01, 3.5, 0.15);
-        }
-        if (bar % 2 == 0) AddTone(s, t0 + 3 * eighth, 5 * eighth, chords[bar][2] + 24, 0.07, 0.05, 1.5, 0.05);
-    }
-    s.resize(static_cast<size_t>(48 * eighth * kRate));
-    Normalize(s, 0.55f);
-    return s;
-}
-
 Samples ClickButton() {
     Samples s;
     AddSweep(s, 0, 0.05, 1800, 900, 0.8, 60);
@@ -330,9 +287,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     bool ok = WriteOgg(dir / "music_home.ogg", HomeMusic(), 0.1f) &&
               WriteOgg(dir / "music_win.ogg", WinMusic(), 0.1f) &&
-              WriteOgg(dir / "music_lose.ogg", LoseMusic(), 0.1f) &&
-              WriteOgg(dir / "music_chapter1.ogg", Chapter1Music(), 0.1f) &&
-              WriteOgg(dir / "music_chapter2.ogg", Chapter2Music(), 0.1f);
+              WriteOgg(dir / "music_lose.ogg", LoseMusic(), 0.1f);
     WriteWav(dir / "sound_click_button.wav", ClickButton());
     WriteWav(dir / "sound_click_item.wav", ClickItem());
     WriteWav(dir / "sound_popup.wav", PopupSound());

@@ -5,8 +5,7 @@
 
 namespace game {
 
-// Chapter1 and Chapter2 play during the levels of their chapter (ChapterMusic).
-enum class MusicId : int32_t { None = -1, Home = 0, Win = 1, Lose = 2, Chapter1 = 3, Chapter2 = 4 };
+enum class MusicId : int32_t { None = -1, Home = 0, Win = 1, Lose = 2 };
 
 // Refused: a drop that nothing takes; LevelStart: the title card as a level begins;
 // ChapterComplete: the chapter-complete popup; Collect: an item collected into view.
@@ -22,8 +21,5 @@ enum class SoundId : int32_t {
     ChapterComplete = 7,
     Collect = 8,
 };
-
-// The music of the levels of `chapter` (from 0); the home track for a chapter without its own.
-MusicId ChapterMusic(int32_t chapter);
 
 }  // namespace game

@@ -4,8 +4,8 @@
 
 namespace game {
 
-static engine::EnumRegistration<MusicId> musicIdEnum(
-    "MusicId", {{"None", -1}, {"Home", 0}, {"Win", 1}, {"Lose", 2}, {"Chapter1", 3}, {"Chapter2", 4}});
+static engine::EnumRegistration<MusicId> musicIdEnum("MusicId",
+                                                     {{"None", -1}, {"Home", 0}, {"Win", 1}, {"Lose", 2}});
 static engine::EnumRegistration<SoundId> soundIdEnum("SoundId", {{"None", -1},
                                                                  {"ClickButton", 0},
                                                                  {"ClickItem", 1},
@@ -16,17 +16,6 @@ static engine::EnumRegistration<SoundId> soundIdEnum("SoundId", {{"None", -1},
                                                                  {"LevelStart", 6},
                                                                  {"ChapterComplete", 7},
                                                                  {"Collect", 8}});
-
-MusicId ChapterMusic(int32_t chapter) {
-    switch (chapter) {
-        case 0:
-            return MusicId::Chapter1;
-        case 1:
-            return MusicId::Chapter2;
-        default:
-            return MusicId::Home;
-    }
-}
 
 static engine::TypeRegistration<MusicById> musicByIdType("MusicById",
                                                          DescribeSerializedDictionary<MusicById>);
