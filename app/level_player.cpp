@@ -175,6 +175,8 @@ bool LevelPlayer::Restart(std::string& error) {
     // which would otherwise lie over the next try and take its taps.
     engine::StopAllTweens(false);
     game::ScheduleUtils::StopAllRoutines();
+    // A try is a level played afresh, not the one after a chapter that an earlier try finished.
+    game::LevelManager::ForgetFinishedChapter();
     if (auto* services = engine::services::ServicesSystem::Current()) {
         const auto views = services->Screen().Views();
         if (std::any_of(views.begin(), views.end(),

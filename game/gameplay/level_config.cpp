@@ -12,7 +12,14 @@ std::string LevelConfig::ResourcePath(int32_t chapterIndex, int32_t levelIndex) 
            std::to_string(int64_t{levelIndex} + 1);
 }
 
+std::string LevelConfig::Title(int32_t chapterIndex, int32_t levelIndex) const {
+    std::string title = "Chapter " + std::to_string(int64_t{chapterIndex} + 1) + ", Level " +
+                        std::to_string(int64_t{levelIndex} + 1);
+    return name.empty() ? title : title + "\n" + name;
+}
+
 static engine::TypeRegistration<LevelConfig> registration("LevelConfig", [](auto& t) {
+    t.Field("name", &LevelConfig::name);
     t.Field("hint", &LevelConfig::hint);
     t.Field("template", &LevelConfig::levelTemplate);
 });

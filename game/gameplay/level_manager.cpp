@@ -1,6 +1,9 @@
 #include "game/gameplay/level_manager.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/content/content.h"
 #include "engine/content/resources.h"
@@ -13,10 +16,12 @@
 #include "game/core/analytics/firebase_manager.h"
 #include "game/core/config_manager.h"
 #include "game/core/data/game_data.h"
+#include "game/core/data/level_range.h"
 #include "game/core/scene/load_scene_manager.h"
 #include "game/gameplay/interactable/player.h"
 #include "game/gameplay/level_progress.h"
 #include "game/ui/base/ui_manager.h"
+#include "game/ui/popups/popup_chapter_complete.h"
 
 namespace game {
 
@@ -66,6 +71,18 @@ void LevelManager::LoadLevel() {
     // Whatever OnCreate did not foresee (another level selected since) is rasterised now.
     if (engine::Renderer* renderer = engine::Renderer::Current(); renderer && level) renderer->PrepareSprites(*level);
     FirebaseManager::Instance()->level_start(data.SelectedChapterIndex, data.SelectedLevelIndex);
+    OpenLevelTitle();
+}
+
+void LevelManager::OpenLevelTitle() {
+    // Where the player is: the title card shows for a moment over the level, taking no tap.
+    std::string title = levelConfig->Title(chapterIndex, levelIndex);
+    std::optional<FinishedChapter> finished = std::exchange(finishedChapter, std::nullopt);
+    if (finished && finished->next == Played())
+        UIManager::Instance()->OpenPopup(PopupId::ChapterComplete,
+                                         ChapterCompleteArgs{finished->chapter, title});
+    else
+        UIManager::Instance()->OpenPopup(PopupId::LevelTitle, title);
 }
 
 void LevelManager::Win() {
@@ -100,8 +117,14 @@ void LevelManager::OnPassLevel() {
     passed = true;
     GameData& data = GameData::Required();
     auto timePlayed = static_cast<int32_t>(engine::Time::Realtime() - startTime);
-    LevelPassEvents events = LevelProgress::Pass(data, {chapterIndex, levelIndex},
-                                                 ConfigManager::Instance()->LevelAmountClone(), timePlayed);
+    const std::vector<int32_t> levelAmount = ConfigManager::Instance()->LevelAmountClone();
+    const bool wasDoneChapter2 = data.IsDoneChapter2;
+    LevelPassEvents events = LevelProgress::Pass(data, {chapterIndex, levelIndex}, levelAmount, timePlayed);
+    finishedChapter.reset();
+    // Once every level is done, a pass of the last one selects it again: nothing opens next.
+    const LevelPosition next{data.SelectedChapterIndex, data.SelectedLevelIndex};
+    if (levelIndex == LastPlayableLevel(levelAmount, chapterIndex, wasDoneChapter2) && next != Played())
+        finishedChapter = FinishedChapter{chapterIndex, next};
     FirebaseManager& analytics = *FirebaseManager::Instance();
     analytics.level_complete(events.completed.chapter, events.completed.level, events.timePlayed);
     if (events.achieved) AppsflyerEventRegister::af_level_achieved(events.achieved->chapter, events.achieved->level);

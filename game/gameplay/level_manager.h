@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -42,6 +43,9 @@ class LevelManager : public SingletonComponent<LevelManager> {
     bool HasEnded() const { return hasEnded; }
     // The level this scene loaded: the selected one at LoadLevel, whatever a pass selects after.
     LevelPosition Played() const { return {chapterIndex, levelIndex}; }
+    // Forgets a chapter that the last pass finished, so that no chapter-complete popup shows
+    // before the next level (a search that plays levels over and over starts each try afresh).
+    static void ForgetFinishedChapter() { finishedChapter.reset(); }
 
   private:
     static void PrepareSelectedLevelPictures();
@@ -52,6 +56,9 @@ class LevelManager : public SingletonComponent<LevelManager> {
     // otherwise marks it ended.
     bool BeginEnd(const char* how);
     void SwitchOffPlayer();
+    // The level's title card, or first the chapter-complete popup when the pass before this scene
+    // finished a chapter and selected this level.
+    void OpenLevelTitle();
 
     float startTime = 0;
     int32_t chapterIndex = 0;
@@ -59,6 +66,15 @@ class LevelManager : public SingletonComponent<LevelManager> {
     std::shared_ptr<game::LevelConfig> levelConfig;
     bool hasEnded = false;
     bool passed = false;
+
+    // A pass that finished a chapter (its last playable level as the chapter counted then), kept
+    // for the next game scene: the chapter-complete popup shows there before the level the pass
+    // selected, and not before another one (a replay of the level played).
+    struct FinishedChapter {
+        int32_t chapter = 0;
+        LevelPosition next;
+    };
+    static inline std::optional<FinishedChapter> finishedChapter;
 };
 
 }  // namespace game

@@ -19,22 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::kContinue;
+using e2e::kNext;
 using e2e::Quote;
 
-const fs::path kScripts = fs::path(TRINKIT_TEST_DATA);
-
-constexpr const char* kNext = "wait 1\ntap-object GameCanvas/Popups/PopupWin/Card/Next\nwait 2\n";
 constexpr const char* kReplay = "wait 1\ntap-object GameCanvas/Popups/PopupWin/Card/Restart\nwait 2\n";
 
-// The moves of a level's win script (chapter and level counted from 1), without its comments and
-// its quit, to be followed by more.
+// A level's win script, to be followed by more.
 std::string Win(int chapter, int level) {
-    std::ifstream in(kScripts / ("chapter" + std::to_string(chapter)) /
-                     ("level_" + std::to_string(level) + "_win.txt"));
-    EXPECT_TRUE(in) << chapter << "-" << level;
-    std::string moves;
-    for (std::string line; std::getline(in, line);)
-        if (!line.starts_with("#") && line != "quit") moves += line + "\n";
+    std::string moves = e2e::WinMoves(chapter, level);
+    EXPECT_FALSE(moves.empty()) << chapter << "-" << level;
     return moves;
 }
 
@@ -73,7 +67,9 @@ class ProgressRun : public ::testing::Test {
 TEST_F(ProgressRun, ReplaysOnTheWayThenTheEndOfTheSecondChapterGoOnToTheFirstChaptersEleventhLevel) {
     std::string script;
     for (int level = 8; level <= 10; ++level) script += Win(1, level) + kNext;
+    script += kContinue;
     for (int level = 1; level <= 10; ++level) script += Win(2, level) + kNext;
+    script += kContinue;
     script += Win(1, 11);
     e2e::Result r = Play({{"CurrentChapterIndex", 1},
                           {"CurrentLevelIndex", 0},
@@ -95,7 +91,7 @@ TEST_F(ProgressRun, WinningTheFirstChaptersLastLevelMarksItPassed) {
                           {"SelectedChapterIndex", 0},
                           {"SelectedLevelIndex", 11},
                           {"CurrentChapter1LevelIndex", 11}},
-                         Win(1, 12) + kNext + Win(2, 1));
+                         Win(1, 12) + kNext + kContinue + Win(2, 1));
     EXPECT_EQ(e2e::ErrorLines(r.output), "");
     EXPECT_EQ(Progress(Record()), (std::vector<int>{1, 1, 9, 1, 1, 12}));
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,6 +38,23 @@ inline Result RunTrinkit(const std::string& args) {
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// The player's moves and waits in a level's win script of the test data (chapter and level
+// counted from 1), without its comments and its quit, to be followed by more; the constants below
+// are the steps that usually follow. Empty when the script cannot be read.
+inline std::string WinMoves(int chapter, int level) {
+    std::ifstream in(std::filesystem::path(TRINKIT_TEST_DATA) / ("chapter" + std::to_string(chapter)) /
+                     ("level_" + std::to_string(level) + "_win.txt"));
+    std::string moves;
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("#") && line != "quit") moves += line + "\n";
+    return moves;
+}
+// The win popup's next, and the chapter-complete popup's button that goes on to the next level
+// (after the last level of a chapter the popup holds the next level until it is pressed).
+inline constexpr const char* kNext = "wait 1\ntap-object GameCanvas/Popups/PopupWin/Card/Next\nwait 2\n";
+inline constexpr const char* kContinue =
+    "tap-object GameCanvas/Popups/PopupChapterComplete/Card/Continue\nwait 1\n";
 
 inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 

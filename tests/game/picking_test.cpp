@@ -2,9 +2,11 @@
 // drags, drops on receivers and sending items back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/device/haptics.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
@@ -174,6 +176,51 @@ TEST_F(PickingTest, AnItemSentBackReturnsToWhereItsDragBeganWithItsColliderOn) {
     DragAndDrop(At("key"), At("lamp"));  // a clickable
     EXPECT_TRUE(NearlyEqual(At("key"), {-1, -3, 0}));
     EXPECT_EQ(Marks(), (Strings{"key begin", "key back", "key begin", "key back", "key begin", "key back"}));
+}
+
+// A drop that nothing takes is sent back and refused: the item wobbles about its own centre and
+// ends exactly as it was, the refused sound plays and a light pulse is felt (not with vibration
+// off). A press and release in place is a tap that does nothing: the wobble alone. So is a tap on
+// a receiver.
+TEST_F(PickingTest, ARefusedDropWobblesSoundsAndPulsesATapThatDoesNothingOnlyWobbles) {
+    Level({Item("key", -2, 0, 1, DraggableOf(1, "key")), Item("door", 2, 0, 1, ReceiverOf(8, "door"))});
+    Transform& key = Child(*root, "key").GetTransform();
+    Transform& door = Child(*root, "door").GetTransform();
+    const Quat rest = key.LocalRotation();
+    const Quat doorRest = door.LocalRotation();
+    auto pulses = [] {
+        return std::count(engine::HapticsSystem::Current()->Played().begin(),
+                          engine::HapticsSystem::Current()->Played().end(), engine::HapticKind::LightImpact);
+    };
+    auto refused = [this] {
+        const std::vector<std::string> heard = Sounds();
+        return std::count(heard.begin(), heard.end(), "refused");
+    };
+    auto wobbles = [&](Transform& t, Quat was) {
+        h.StepSeconds(0.05);
+        const bool turned = !(t.LocalRotation() == was);
+        h.StepSeconds(0.5);
+        return turned && t.LocalRotation() == was;
+    };
+
+    DragAndDrop(At("key"), At("door"));  // a receiver of another id
+    EXPECT_TRUE(wobbles(key, rest));
+    EXPECT_TRUE(NearlyEqual(At("key"), {-2, 0, 0}));
+    EXPECT_EQ(refused(), 1);
+    EXPECT_EQ(pulses(), 1);
+
+    DragAndDrop(At("key"), At("key"));  // let go in place: a tap
+    EXPECT_TRUE(wobbles(key, rest));
+    DragAndDrop(At("door"), At("door"));  // a tap on the receiver
+    EXPECT_TRUE(wobbles(door, doorRest));
+    EXPECT_EQ(refused(), 1);
+    EXPECT_EQ(pulses(), 1);
+
+    Record().IsVibrationEnabled = false;
+    DragAndDrop(At("key"), {0, -4, 0});  // empty space
+    EXPECT_TRUE(wobbles(key, rest));
+    EXPECT_EQ(refused(), 2);
+    EXPECT_EQ(pulses(), 1);
 }
 
 TEST_F(PickingTest, ADraggedItemDestroyedMidDragIsForgotten) {

@@ -112,6 +112,9 @@ TEST_F(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
     Log().Clear();
     Tap("Popups/PopupWin/Card/Next");
     std::vector<std::string> lines = Log().Lines(LogLevel::Info);
+    // What is heard (the button's click) is logged too; the popup's own lines are what counts here.
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.starts_with("sound ") || l.starts_with("music "); });
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "next");
     EXPECT_EQ(lines[1], "next complete");

@@ -58,8 +58,9 @@ constexpr const char* kCollectPopup = R"({ "name": "Collect",
 
 constexpr const char* kTitlePopup = R"({ "name": "Title",
   "components": [ { "type": "UIRect" }, { "type": "UIImage" },
-                  { "type": "PopupLevelTitle", "myTransform": ".", "backgroundImage": ".", "popupTransform": "Card" } ],
-  "children": [ { "name": "Card", "components": [ { "type": "UIRect" } ] } ] })";
+                  { "type": "PopupLevelTitle", "myTransform": ".", "backgroundImage": ".", "popupTransform": "Card",
+                    "titleText": "Card" } ],
+  "children": [ { "name": "Card", "components": [ { "type": "UIRect" }, { "type": "UIText" } ] } ] })";
 
 constexpr const char* kScreen = R"({ "name": "Canvas",
   "components": [ { "type": "Canvas" },
@@ -637,6 +638,25 @@ TEST_F(UiTest, TheLevelTitleShrinksAndFadesThenClosesOnce) {
     // Reopening does not undo the shrink or the fade.
     ui->OpenPopup(PopupId::LevelTitle);
     EXPECT_EQ(card->LocalScale().x, 0);
+}
+
+// The title card shows its text for `delay` seconds over the level without counting as an open
+// popup (the level takes taps meanwhile), then closes by itself, once, leaving the count alone.
+TEST_F(UiTest, TheLevelTitleShowsItsTextThenClosesByItselfWithoutHoldingTheLevel) {
+    ui->OpenPopup(PopupId::LevelTitle, std::string("Chapter 1, Level 11\nUnder the Sofa"));
+    ASSERT_TRUE(ui->IsPopupOpen(PopupId::LevelTitle));
+    auto* title = dynamic_cast<PopupLevelTitle*>(ui->Popup(PopupId::LevelTitle));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->titleText->text, "Chapter 1, Level 11\nUnder the Sofa");
+    EXPECT_FALSE(ui->HasOpenPopup());
+    ui->OpenPopup(PopupId::Win);
+    EXPECT_EQ(ui->PopupOpenCount(), 1);
+    h->StepSeconds(title->delay - 0.1);
+    EXPECT_TRUE(title->IsOpen());
+    title->Close();  // a close of the player's own before the scheduled one: that one does nothing
+    h->StepSeconds(title->delay);
+    EXPECT_FALSE(title->IsOpen());
+    EXPECT_EQ(ui->PopupOpenCount(), 1);
 }
 
 }  // namespace

@@ -237,6 +237,45 @@ Samples TrueSound() {
     return s;
 }
 
+// A level begins: a soft rising chime of three notes, lower and slower than the popup's.
+Samples LevelStartSound() {
+    Samples s;
+    const int notes[] = {67, 72, 76};
+    for (int i = 0; i < 3; ++i) AddTone(s, i * 0.11, 0.6, notes[i], 0.4, 0.006, 5, 0.15);
+    Normalize(s, 0.4f);
+    return s;
+}
+
+// A chapter is done: a short, bright fanfare with a held major chord under a sparkle.
+Samples ChapterCompleteSound() {
+    Samples s;
+    const int run[] = {67, 72, 76, 79};
+    for (int i = 0; i < 4; ++i) AddTone(s, i * 0.1, 0.4, run[i], 0.3, 0.004, 5);
+    for (int n : {60, 67, 72, 76, 84}) AddTone(s, 0.42, 1.4, n, 0.16, 0.01, 1.8);
+    for (int i = 0; i < 4; ++i) AddTone(s, 0.6 + i * 0.08, 0.3, 96 - i * 2, 0.05, 0.002, 9, 0.05);
+    Normalize(s, 0.5f);
+    return s;
+}
+
+// A drop that nothing takes: a soft, low, falling "bonk", round rather than buzzing, that says
+// "not there" without the sting of a wrong move.
+Samples RefusedSound() {
+    Samples s;
+    AddSweep(s, 0, 0.16, 330, 210, 0.7, 22);
+    AddTone(s, 0, 0.16, 43, 0.25, 0.004, 25, 0.0);
+    Normalize(s, 0.3f);
+    return s;
+}
+
+// An item goes into the tray: a quick upward twinkle.
+Samples CollectSound() {
+    Samples s;
+    const int notes[] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i) AddTone(s, i * 0.05, 0.25, notes[i], 0.3, 0.002, 14, 0.1);
+    Normalize(s, 0.4f);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +293,10 @@ int main(int argc, char** argv) {
     WriteWav(dir / "sound_popup.wav", PopupSound());
     WriteWav(dir / "sound_false.wav", FalseSound());
     WriteWav(dir / "sound_true.wav", TrueSound());
+    WriteWav(dir / "sound_level_start.wav", LevelStartSound());
+    WriteWav(dir / "sound_chapter_complete.wav", ChapterCompleteSound());
+    WriteWav(dir / "sound_refused.wav", RefusedSound());
+    WriteWav(dir / "sound_collect.wav", CollectSound());
     if (!ok) std::fprintf(stderr, "sound_synth: the music could not be encoded\n");
     return ok ? 0 : 1;
 }

@@ -47,13 +47,17 @@ void AudioManager::PlayMusic(MusicId id) {
     if (!music || !clip) return;
     music->SetClip(*clip);
     music->Play();
+    if (music->IsActiveAndEnabled()) engine::log::Info("music " + engine::EnumName(id));
 }
 
 void AudioManager::PlaySound(SoundId id) {
     engine::AudioSource* sound = Output(soundSource, "sound");
     if (!sound) return;
     if (sound->Loop()) EndLoop(*sound);
-    if (const auto* clip = ClipOf(soundById, id, "sound")) sound->PlayOneShot(*clip);
+    const auto* clip = ClipOf(soundById, id, "sound");
+    if (!clip) return;
+    sound->PlayOneShot(*clip);
+    if (sound->IsActiveAndEnabled()) engine::log::Info("sound " + engine::EnumName(id));
 }
 
 void AudioManager::PlaySound(SoundId id, float duration) {

@@ -1,6 +1,7 @@
 #pragma once
 // One music track at a time on the music output and overlapping sound effects on the sound
-// output; both outputs follow the sound switch of the saved record.
+// output; both outputs follow the sound switch of the saved record. What is heard (an output
+// that is on) is logged as an information line, "music Win" or "sound Popup".
 
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"

@@ -4,6 +4,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "game/core/audio/audio_manager.h"
+#include "game/gameplay/interactable/item_shake.h"
 #include "game/gameplay/item_tray/sprite_horizontal_group.h"
 
 namespace game {
@@ -23,7 +24,10 @@ void Clickable::OnClick() {
             engine::log::Error("Clickable '" + Name() + "' cannot be tapped: the scene has no item bar");
             return;
         }
-        if (!g->CanCollectMore()) return;
+        if (!g->CanCollectMore()) {
+            ItemShake::Shake(GetTransform());
+            return;
+        }
     }
     if (isPlaySound) AudioManager::Instance()->PlaySound(SoundId::ClickItem);
     onClick.Invoke();

@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "game/gameplay/interactable/clickable.h"
 #include "game/gameplay/interactable/draggable.h"
+#include "game/gameplay/interactable/item_shake.h"
 #include "game/gameplay/interactable/multiple_receiver.h"
 #include "game/gameplay/interactable/receiver.h"
 #include "game/gameplay/interactable/sorting.h"
@@ -16,6 +17,8 @@ namespace game {
 
 namespace {
 constexpr float kRayLength = 100;
+// How far (world units) a dragged item may be from where its drag began and still count as tapped.
+constexpr float kTapDistance = 0.2f;
 }
 
 Draggable* Player::DragTarget() const {
@@ -53,6 +56,14 @@ bool Player::Press(engine::Vec3 pointer) {
         clickable->OnClick();
         return true;
     }
+    if (auto* receiver = dynamic_cast<Receiver*>(top)) {
+        ItemShake::Shake(receiver->GetTransform());
+        return false;
+    }
+    if (auto* multiple = dynamic_cast<MultipleReceiver*>(top)) {
+        ItemShake::Shake(multiple->GetTransform());
+        return false;
+    }
     if (auto* draggable = dynamic_cast<Draggable*>(top)) {
         engine::Ref<Draggable> item(draggable);
         isDragging = true;
@@ -88,7 +99,15 @@ void Player::Release(engine::Vec3 pointer) {
             return;
         }
     }
+    // Dropped where nothing takes it: a drag that went somewhere is refused, a press and release
+    // in place is a tap on an item that does nothing by itself.
+    const bool moved = (item->MyTransform().Position() - item->OriginalPosition()).Length() > kTapDistance;
     item->OnEndDrag();
+    if (!item) return;
+    if (moved)
+        ItemShake::Refuse(item->MyTransform());
+    else
+        ItemShake::Shake(item->MyTransform());
 }
 
 bool Player::PointerInWorld(engine::Vec3 pointer, engine::Vec3& world) const {

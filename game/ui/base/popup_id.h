@@ -16,6 +16,7 @@ enum class PopupId : int32_t {
     Hint = 6,
     ConfirmBackHome = 7,
     Internet = 8,
+    ChapterComplete = 9,
 };
 
 }  // namespace game

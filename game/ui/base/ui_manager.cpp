@@ -129,7 +129,8 @@ static engine::EnumRegistration<PopupId> popupIdEnum("PopupId", {{"None", -1},
                                                                  {"LevelTitle", 5},
                                                                  {"Hint", 6},
                                                                  {"ConfirmBackHome", 7},
-                                                                 {"Internet", 8}});
+                                                                 {"Internet", 8},
+                                                                 {"ChapterComplete", 9}});
 
 static engine::TypeRegistration<UIManager> registration("UIManager", [](auto& t) {
     t.Field("panel", &UIManager::panel);

@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "game/common/utils/schedule_utils.h"
+#include "game/core/audio/audio_manager.h"
 
 namespace game {
 
@@ -33,6 +34,8 @@ void PopupCollectItem::Open(const std::any& args) {
         engine::log::Error("Config is null");
         return;
     }
+    // The item collected has a sound of its own, over the popup's.
+    AudioManager::Instance()->PlaySound(SoundId::Collect);
     Show(*config);
     uint32_t thisOpening = ++opening;
     ScheduleUtils::DelayTask(AutoCloseDelay, [self = engine::Ref<PopupCollectItem>(this), thisOpening] {

@@ -1,24 +1,57 @@
 #include "game/ui/popups/popup_level_title.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/common/utils/schedule_utils.h"
+#include "game/core/audio/audio_manager.h"
+#include "game/ui/base/ui_manager.h"
 
 namespace game {
 
+void PopupLevelTitle::Open(const std::any& args) {
+    PopupBase::Open(args);
+    AudioManager::Instance()->PlaySound(SoundId::LevelStart);
+    // Shown, but not counted: the pointer input of the level goes on while the card shows.
+    UIManager::Instance()->OnPopupClose();
+    closing = false;
+    if (const std::string* title = std::any_cast<std::string>(&args)) {
+        std::string line = *title;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        engine::log::Info("level title: " + line);
+        if (titleText)
+            titleText->text = *title;
+        else
+            engine::log::Error("The level-title popup has no title text");
+    }
+    ScheduleUtils::DelayTask(delay, [self = engine::Ref<PopupLevelTitle>(this)] {
+        if (self && self->IsOpen()) self->Close();
+    });
+}
+
 void PopupLevelTitle::Close() {
+    if (closing) return;
+    closing = true;
+    // The base close uncounts it, as every popup; this one was never counted.
+    auto finish = [this] {
+        UIManager::Instance()->OnPopupOpen();
+        PopupBase::Close();
+    };
     if (popupTransform) engine::TweenLocalScale(popupTransform->GetTransform(), 0.0f, CloseDuration);
     if (!backgroundImage) {
         // Nothing to wait for: close at once rather than stay open.
         engine::log::Error("The level-title popup has no background image");
-        PopupBase::Close();
+        finish();
         return;
     }
     engine::TweenAlpha(*backgroundImage, 0, CloseDuration)
-        .OnComplete([self = engine::Ref<PopupLevelTitle>(this)] {
-            if (self) self->PopupBase::Close();
+        .OnComplete([self = engine::Ref<PopupLevelTitle>(this), finish] {
+            if (self) finish();
         });
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// A title card that closes by shrinking and fading away. Its further settings (delay, title,
-// images and their arrangements) are template data that no behaviour reads yet.
+// The level's title card: opened as the level starts with its title text ("Chapter 1, Level 11"
+// and the level's name), it shows for `delay` seconds, then closes by shrinking and fading away.
+// It lies over the level without holding it up: it does not count among the open popups, so the
+// level takes taps (and the back key goes to the panel) while it shows. Its images and their
+// arrangements are template data that no behaviour reads yet.
 
+#include <any>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -31,9 +35,15 @@ class PopupLevelTitle : public PopupBase {
     std::vector<engine::Ref<engine::UIRect>> imageTransforms;
     std::vector<ImageArrangeConfig> arrangeConfigs;
 
-    void Open(const std::any& args) override { PopupBase::Open(args); }
-    // Shrinks the card and fades its background over 0.5 s, then closes; reopening does not undo either.
+    // `args`: the title text (a std::string), or empty to keep the template's. Schedules the
+    // close after `delay` seconds.
+    void Open(const std::any& args) override;
+    // Shrinks the card and fades its background over 0.5 s, then closes; reopening does not undo
+    // either. A second close while the first one runs does nothing.
     void Close() override;
+
+  private:
+    bool closing = false;
 };
 
 }  // namespace game
