@@ -1,6 +1,7 @@
 #include "app/content_watcher.h"
 
 #include "app/dev_run.h"
+#include "app/log_strip.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -85,6 +86,8 @@ void ContentWatcher::BeforeUpdate() {
 
 void ContentWatcher::Reload(const fs::path& changed) {
     const std::string scene = engine_.Scenes().ActiveSceneName();
+    // What the strip shows from here on is what the content has now.
+    if (auto* strip = engine_.FindSystem<LogStrip>()) strip->Clear();
     engine::log::Info("Content changed: " + changed.string() + "; loading the scene '" + scene + "' again");
     if (changed.filename() == "Core.json")
         engine::log::Warning("The core's managers are placed once a run: restart it to use the changed " +

@@ -82,7 +82,16 @@ std::vector<std::string> LogStrip::Rows(const engine::LogEntry& entry) {
     return rows;
 }
 
+void LogStrip::Clear() {
+    lines_.clear();
+    capture_.Clear();
+    if (!strip_) return;
+    Show();  // empties its rows
+    strip_->SetActive(false);
+}
+
 void LogStrip::Show() {
+    if (strip_) strip_->SetActive(true);
     if (!strip_) {
         engine::ReadContext ctx("the development log strip");
         auto definition =

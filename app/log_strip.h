@@ -28,6 +28,9 @@ class LogStrip final : public engine::EngineSystem {
     LogStrip() = default;
     // Before drawing: the lines logged since the last frame join the strip.
     void AfterLateUpdate() override;
+    // Takes every line off (a development run that loads its content again shows what the content
+    // has now); the strip goes until the next line.
+    void Clear();
     // The lines shown, oldest first.
     const std::deque<engine::LogEntry>& Lines() const { return lines_; }
     // A line as the strip shows it: "error: ..." in rows of at most kRowChars characters, broken

@@ -30,6 +30,13 @@ const char* kUsage =
     "                 or by a path to it\n"
     "  --content DIR  the content folder FILE is named in (default: the game's own)\n";
 
+// A member's name as a JSON pointer writes it.
+std::string PointerKey(const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+}
+
 // Where each value of a JSON text lies, by its JSON pointer ("/children/1/transform/position").
 class Spans {
   public:
@@ -58,11 +65,6 @@ class Spans {
         }
         return true;
     }
-    static std::string Escaped(const std::string& key) {
-        std::string out;
-        for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-        return out;
-    }
     bool Value(const std::string& pointer) {
         if (i_ >= s_.size()) return false;
         const size_t start = i_;
@@ -80,7 +82,7 @@ class Spans {
                     Skip();
                     if (i_ >= s_.size() || s_[i_++] != ':') return false;
                     Skip();
-                    if (!Value(pointer + "/" + Escaped(key))) return false;
+                    if (!Value(pointer + "/" + PointerKey(key))) return false;
                     Skip();
                     if (i_ < s_.size() && s_[i_] == ',') {
                         ++i_;
@@ -175,11 +177,7 @@ void Find(const json& j, const std::string& pointer, std::vector<Move>& out) {
                 break;
             }
         }
-        for (const auto& [key, value] : j.items()) {
-            std::string escaped;
-            for (char ch : key) escaped += ch == '~' ? "~0" : ch == '/' ? "~1" : std::string(1, ch);
-            Find(value, pointer + "/" + escaped, out);
-        }
+        for (const auto& [key, value] : j.items()) Find(value, pointer + "/" + PointerKey(key), out);
     } else if (j.is_array()) {
         for (size_t i = 0; i < j.size(); ++i) Find(j[i], pointer + "/" + std::to_string(i), out);
     }

@@ -32,7 +32,7 @@
 #include "engine/runtime/engine.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/content_check/content_check.h"
-#include "game/content_check/named_path.h"
+#include "engine/content/named_path.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ void CheckInput(Session& s, const std::string& text) {
     std::vector<engine::ContentProblem> named = loading.problems;
     if (std::optional<nlohmann::json> j = engine::ParseJson(text))
         for (auto& p : named)
-            if (p.file == kFile) p.jsonPath = game::content_check::WithObjectNames(*j, p.jsonPath);
+            if (p.file == kFile) p.jsonPath = engine::WithObjectNames(*j, p.jsonPath);
     refused = fuzz::ErrorPlaces(named);
     const std::set<fuzz::Place> found = fuzz::ErrorPlaces(checked);
     for (const auto& place : refused)

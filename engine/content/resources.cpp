@@ -2,9 +2,11 @@
 #include "engine/content/resources.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "engine/content/content.h"
+#include "engine/content/named_path.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 
@@ -155,24 +157,42 @@ std::shared_ptr<Asset> Resources::Load(std::string_view contentPath, std::type_i
         return it->second.asset;
     }
 
+    // In a run that plays broken content, what cannot be loaded is its stand-in when its type has one.
+    auto standIn = [&](const std::string& message) -> std::shared_ptr<Asset> {
+        auto make = playBroken_ ? standIns_.find(type) : standIns_.end();
+        if (make == standIns_.end()) {
+            cache_[key] = Entry{nullptr, true};
+            return fail(message);
+        }
+        std::shared_ptr<Asset> stand = make->second(key);
+        fail(message + " (shown as a stand-in)");
+        if (stand) stand->SetPath(key);
+        cache_[key] = Entry{stand, !stand};
+        return stand;
+    };
     std::optional<fs::path> file = Locate(key);
-    if (!file) {
-        cache_[key].broken = true;
-        return fail("there is no asset '" + key + "'");
-    }
+    if (!file) return standIn("there is no asset '" + key + "'");
     const LoaderEntry* loader = FindLoader(file->extension().string());
-    if (!loader) {
-        cache_[key].broken = true;
-        return fail("no loader for the asset '" + key + "'");
-    }
+    if (!loader) return standIn("no loader for the asset '" + key + "'");
     cache_[key];  // marks the load as in progress (a reference back to it is a cycle)
     AssetReadContext ctx(key, *this);
     std::shared_ptr<Asset> asset = loader->loader(*file, key, *t, ctx);
+    // The log names the objects that a problem's path passes, as the content check does.
+    std::optional<nlohmann::json> named;
     for (const auto& p : ctx.Problems()) {
-        log::Write(p.level, p.ToString());
+        ContentProblem shown = p;
+        if (!p.jsonPath.empty() && file->extension() == ".json") {
+            if (!named) {
+                std::ifstream in(*file, std::ios::binary);
+                named = nlohmann::json::parse(in, nullptr, false);
+            }
+            if (!named->is_discarded()) shown.jsonPath = WithObjectNames(*named, p.jsonPath);
+        }
+        log::Write(p.level, shown.ToString());
         problems_.push_back(p);
     }
-    if (!asset || ctx.HasErrors()) {
+    if (!asset) return standIn("the asset '" + key + "' is broken");
+    if (ctx.HasErrors() && !playBroken_) {
         cache_[key] = Entry{nullptr, true};
         return fail("the asset '" + key + "' is broken");
     }
@@ -183,6 +203,10 @@ std::shared_ptr<Asset> Resources::Load(std::string_view contentPath, std::type_i
     if (actual && !actual->DerivesFrom(*t))
         return fail("the asset '" + key + "' is a " + actual->Name() + ", not a " + t->Name());
     return asset;
+}
+
+void Resources::SetStandIn(std::type_index type, StandIn make) {
+    standIns_[type] = std::move(make);
 }
 
 void Resources::IndexResources() {

@@ -52,6 +52,15 @@ public:
         return std::dynamic_pointer_cast<T>(Load(contentPath, typeid(T)));
     }
 
+    // A run that plays what it can of broken content (a development run; a shipped run refuses
+    // it): a file with errors loads as far as it could be read, each wrong value leaving its field
+    // at its default, and an asset of a type with a stand-in (a picture) that is missing or cannot
+    // be read is its stand-in. The errors are logged all the same.
+    using StandIn = std::function<std::shared_ptr<Asset>(const std::string& contentPath)>;
+    void PlayBrokenContent(bool on) { playBroken_ = on; }
+    bool PlaysBrokenContent() const { return playBroken_; }
+    void SetStandIn(std::type_index type, StandIn make);
+
     // Resource paths, below resources/, without extension.
     std::shared_ptr<Asset> LoadResource(std::string_view resourcePath, std::type_index type);
     template <class T>
@@ -105,6 +114,8 @@ private:
 
     std::vector<std::filesystem::path> dirs_;
     std::vector<LoaderEntry> loaders_;
+    bool playBroken_ = false;
+    std::map<std::type_index, StandIn> standIns_;
     std::map<std::string, Entry> cache_;
     std::map<std::string, std::string> jsonTypes_;
     std::multimap<std::string, ResourceFile> resourceIndex_;  // key: path below resources/ without extension

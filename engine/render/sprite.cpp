@@ -3,7 +3,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "engine/core/reflect.h"
@@ -87,6 +90,39 @@ std::shared_ptr<Sprite> Sprite::Make(int pixelWidth, int pixelHeight, float pixe
     s->pixelHeight_ = pixelHeight;
     s->pixelsPerUnit_ = pixelsPerUnit;
     s->pivot_ = pivot;
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::Placeholder() {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kPlaceholderPixels) +
+                      "\" height=\"" + std::to_string(kPlaceholderPixels) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#000\"/>";
+    for (int y = 0; y < kPlaceholderPixels / kPlaceholderSquare; ++y)
+        for (int x = (y % 2); x < kPlaceholderPixels / kPlaceholderSquare; x += 2)
+            svg += "<rect x=\"" + std::to_string(x * kPlaceholderSquare) + "\" y=\"" +
+                   std::to_string(y * kPlaceholderSquare) + "\" width=\"" + std::to_string(kPlaceholderSquare) +
+                   "\" height=\"" + std::to_string(kPlaceholderSquare) + "\" fill=\"#f0f\"/>";
+    svg += "</svg>\n";
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::temp_directory_path(ec) / "trinkit-placeholder.svg";
+    if (ec) return nullptr;
+    std::string existing;
+    if (!ReadWholeFile(file.string(), existing) || existing != svg) {
+        // Written beside and put in place, so that two runs never read a half-written file.
+        std::filesystem::path part = file;
+        part += "." + std::to_string(std::random_device{}()) + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out << svg;
+            if (!out) return nullptr;
+        }
+        std::filesystem::rename(part, file, ec);
+        if (ec) {
+            std::filesystem::remove(part, ec);
+            return nullptr;
+        }
+    }
+    std::shared_ptr<Sprite> s = FromFile(file.string(), nullptr);
+    if (s) s->placeholder_ = true;
     return s;
 }
 

@@ -44,6 +44,14 @@ class Sprite : public Asset {
     static std::shared_ptr<Sprite> FromFile(const std::string& file, std::string* error);
     static std::shared_ptr<Sprite> Make(int pixelWidth, int pixelHeight, float pixelsPerUnit = 100,
                                         Vec2 pivot = {0.5f, 0.5f});
+    // What a development run shows for a picture that is missing or cannot be read: a checker of
+    // magenta and black squares, 100 pixels (one world unit) across, as the size of the picture is
+    // not known. It is drawn as any picture is, from an SVG file that it writes once in the
+    // system's folder for temporary files; null when that cannot be written.
+    static std::shared_ptr<Sprite> Placeholder();
+    static constexpr int kPlaceholderPixels = 100;
+    static constexpr int kPlaceholderSquare = 10;
+    bool IsPlaceholder() const { return placeholder_; }
 
     // Reads the picture's pixels at its own size (an SVG rasterised at its width and height); a
     // sprite without a file is one white pixel. False, with the reason, when the file cannot be read.
@@ -57,6 +65,7 @@ class Sprite : public Asset {
     float pixelsPerUnit_ = 100;
     Vec2 pivot_{0.5f, 0.5f};
     bool vector_ = false;
+    bool placeholder_ = false;
     std::string file_;
 };
 

@@ -40,6 +40,12 @@ Engine::Engine(EngineSettings settings)
                                    if (!s) ctx.Error(error);
                                    return s;
                                });
+    // A development run plays a broken level as far as it can, a missing picture shown as a
+    // checker; a shipped run refuses broken content.
+    if (settings_.devRun) {
+        resources_->PlayBrokenContent(true);
+        resources_->SetStandIn(typeid(Sprite), [](const std::string&) { return Sprite::Placeholder(); });
+    }
     scenes_ = std::make_unique<SceneManager>(GetWorld(), *resources_);
     Provide(*scenes_);
     device_ = std::make_unique<Device>(settings_.screenWidth, settings_.screenHeight, settings_.screenDpi,

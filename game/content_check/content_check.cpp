@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/services/settings.h"
-#include "game/content_check/named_path.h"
+#include "engine/content/named_path.h"
 
 namespace game::content_check {
 
@@ -76,14 +76,24 @@ class Loader {
         engine::LogCapture log;
         engine::ReadContext summary(path);  // "the asset ... is broken": the problems say why
         auto asset = resources_.Load(path, type, &summary);
-        std::set<std::string> explained;
+        std::vector<engine::ContentProblem> found;
         for (size_t i = known; i < resources_.Problems().size(); ++i) {
             report_.Add(resources_.Problems()[i]);
-            explained.insert(resources_.Problems()[i].ToString());
+            found.push_back(resources_.Problems()[i]);
         }
+        // The log has the loader's problems too, their paths naming the objects on the way.
+        auto explained = [&](const std::string& line) {
+            for (const auto& p : found) {
+                const std::string tail = ": " + p.message;
+                if (line.starts_with(p.file + ": ") && line.size() >= tail.size() &&
+                    line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                    return true;
+            }
+            return false;
+        };
         for (const auto& e : log.Entries()) {
             if (e.level == engine::LogLevel::Info) continue;
-            if (explained.count(e.text)) continue;
+            if (explained(e.text)) continue;
             report_.Add({e.level, path, "", e.text});
         }
         return asset;
@@ -158,6 +168,13 @@ std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
                                                const std::vector<Rule>& rules) {
     LoadedContent content{resources, {}, {}};
     Report report;
+    // The check sees broken content as broken, whatever the run plays.
+    struct Strict {
+        engine::Resources& r;
+        bool was;
+        explicit Strict(engine::Resources& res) : r(res), was(res.PlaysBrokenContent()) { r.PlayBrokenContent(false); }
+        ~Strict() { r.PlayBrokenContent(was); }
+    } strict(resources);
     Loader loader(resources, content, report);
     for (const std::string& path : paths) loader.LoadFile(path);
     for (Rule rule : rules) rule(content, report);
@@ -167,7 +184,7 @@ std::vector<engine::ContentProblem> CheckFiles(engine::Resources& resources,
         if (p.file.empty() || p.jsonPath.empty()) continue;
         auto [it, added] = files.try_emplace(p.file);
         if (added) it->second = ReadContentJson(resources, p.file);
-        if (it->second) p.jsonPath = WithObjectNames(*it->second, p.jsonPath);
+        if (it->second) p.jsonPath = engine::WithObjectNames(*it->second, p.jsonPath);
     }
     return problems;
 }

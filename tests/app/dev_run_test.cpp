@@ -168,6 +168,19 @@ TEST_F(WatchedRun, AChangedFileLoadsTheLevelThatWasPlayedAgainAndKeepsTheRecord)
     EXPECT_EQ(record.HintAmount, 4);
 }
 
+// The strip shows what the content has now: a reload takes off what was shown before it.
+TEST_F(WatchedRun, AReloadClearsTheStrip) {
+    ASSERT_TRUE(h.LoadScene("Game"));
+    ASSERT_TRUE(RunUntil([&] { return h.Find("Level_2") != nullptr; }));
+    engine::log::Error("children[4](pot): a problem that the designer has fixed since");
+    h.Step(2);
+    ASSERT_EQ(ShownRows(h).size(), 1u);
+    overlay.Write("sprites/new.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+    ASSERT_TRUE(RunUntil([&] { return ShownRows(h).empty(); }));
+    EXPECT_TRUE(h.Log().ContainsSubstring("Content changed: "));
+    EXPECT_TRUE(h.GetEngine().FindSystem<LogStrip>()->Lines().empty());
+}
+
 // A development run that watches its content starts in the loading scene, before the record is
 // read: the watcher asks for the record only when the game scene comes.
 TEST(ContentWatcher, ASceneThatComesBeforeTheRecordIsReadAsksNothingOfIt) {

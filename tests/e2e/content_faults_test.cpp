@@ -71,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenFirstLevel,
     ::testing::Values(
         Fault{"deep", NestedTree(20000), kLevel + ": is nested more than 512 levels deep (line 257)"},
+        // The run's log names the objects on the way too.
         Fault{"fade_beyond_float", FirstLevelFadingFrom("1e39"),
-              kLevel + ": children[8].components[0].results[0].from: the number 1e+39 is out of range (numbers "
-                       "here lie between -3.4e38 and 3.4e38)",
               kLevel + ": children[8](lights).components[0].results[0].from: the number 1e+39 is out of range "
                        "(numbers here lie between -3.4e38 and 3.4e38)"},
         Fault{"number_beyond_any_type", FirstLevelFadingFrom("1e400"),

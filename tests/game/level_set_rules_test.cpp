@@ -8,7 +8,7 @@
 
 #include "engine/testing/testing.h"
 #include "game/content_check/content_check.h"
-#include "game/content_check/named_path.h"
+#include "engine/content/named_path.h"
 
 namespace et = engine::testing;
 namespace cc = game::content_check;
@@ -115,7 +115,7 @@ TEST(NamedPaths, APathNamesTheObjectsItPassesAsFarAsTheFileGoes) {
         {"LevelAmount[0]", "LevelAmount[0]"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(cc::WithObjectNames(scene, c.path), c.named) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(engine::WithObjectNames(scene, c.path), c.named) << c.path;
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace game::content_check {
+namespace engine {
 
 // The path with the name of every object of the file it passes (an element that has a "name"
 // text); the part of the path that the file does not have stays as it is.
 std::string WithObjectNames(const nlohmann::json& file, const std::string& jsonPath);
 
-}  // namespace game::content_check
+}  // namespace engine

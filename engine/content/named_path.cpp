@@ -1,9 +1,9 @@
-#include "game/content_check/named_path.h"
+#include "engine/content/named_path.h"
 
 #include <cstddef>
 #include <string_view>
 
-namespace game::content_check {
+namespace engine {
 
 std::string WithObjectNames(const nlohmann::json& file, const std::string& jsonPath) {
     std::string out;
@@ -46,4 +46,4 @@ std::string WithObjectNames(const nlohmann::json& file, const std::string& jsonP
     return out;
 }
 
-}  // namespace game::content_check
+}  // namespace engine
