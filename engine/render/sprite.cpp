@@ -3,14 +3,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
+#include "engine/platform/own_file.h"
 
 namespace engine {
 
@@ -93,7 +93,7 @@ std::shared_ptr<Sprite> Sprite::Make(int pixelWidth, int pixelHeight, float pixe
     return s;
 }
 
-std::shared_ptr<Sprite> Sprite::Placeholder() {
+std::shared_ptr<Sprite> Sprite::Placeholder(const std::filesystem::path& folder) {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kPlaceholderPixels) +
                       "\" height=\"" + std::to_string(kPlaceholderPixels) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#000\"/>";
     for (int y = 0; y < kPlaceholderPixels / kPlaceholderSquare; ++y)
@@ -102,24 +102,15 @@ std::shared_ptr<Sprite> Sprite::Placeholder() {
                    std::to_string(y * kPlaceholderSquare) + "\" width=\"" + std::to_string(kPlaceholderSquare) +
                    "\" height=\"" + std::to_string(kPlaceholderSquare) + "\" fill=\"#f0f\"/>";
     svg += "</svg>\n";
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::temp_directory_path(ec) / "trinkit-placeholder.svg";
-    if (ec) return nullptr;
+    if (folder.empty()) return nullptr;
+    const std::filesystem::path file = folder / "placeholder.svg";
     std::string existing;
     if (!ReadWholeFile(file.string(), existing) || existing != svg) {
-        // Written beside and put in place, so that two runs never read a half-written file.
-        std::filesystem::path part = file;
-        part += "." + std::to_string(std::random_device{}()) + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out << svg;
-            if (!out) return nullptr;
-        }
-        std::filesystem::rename(part, file, ec);
-        if (ec) {
-            std::filesystem::remove(part, ec);
-            return nullptr;
-        }
+        // The run's own file: never written through a symbolic link or another name of a file.
+        std::FILE* out = platform::OpenOwnFile(file, platform::OwnFileWrite::Replace);
+        if (!out) return nullptr;
+        const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+        if (std::fclose(out) != 0 || !written) return nullptr;
     }
     std::shared_ptr<Sprite> s = FromFile(file.string(), nullptr);
     if (s) s->placeholder_ = true;

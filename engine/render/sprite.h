@@ -6,6 +6,7 @@
 // (0..1 of the picture, default the centre) is the point that sits at the object's position.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,9 @@ class Sprite : public Asset {
                                         Vec2 pivot = {0.5f, 0.5f});
     // What a development run shows for a picture that is missing or cannot be read: a checker of
     // magenta and black squares, 100 pixels (one world unit) across, as the size of the picture is
-    // not known. It is drawn as any picture is, from an SVG file that it writes once in the
-    // system's folder for temporary files; null when that cannot be written.
-    static std::shared_ptr<Sprite> Placeholder();
+    // not known. It is drawn as any picture is, from an SVG file that it writes once in `folder`
+    // (the run's data folder); null when that cannot be written.
+    static std::shared_ptr<Sprite> Placeholder(const std::filesystem::path& folder);
     static constexpr int kPlaceholderPixels = 100;
     static constexpr int kPlaceholderSquare = 10;
     bool IsPlaceholder() const { return placeholder_; }

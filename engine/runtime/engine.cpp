@@ -44,7 +44,8 @@ Engine::Engine(EngineSettings settings)
     // checker; a shipped run refuses broken content.
     if (settings_.devRun) {
         resources_->PlayBrokenContent(true);
-        resources_->SetStandIn(typeid(Sprite), [](const std::string&) { return Sprite::Placeholder(); });
+        resources_->SetStandIn(typeid(Sprite),
+                               [folder = settings_.dataDir](const std::string&) { return Sprite::Placeholder(folder); });
     }
     scenes_ = std::make_unique<SceneManager>(GetWorld(), *resources_);
     Provide(*scenes_);
