@@ -133,6 +133,7 @@ TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
     t.Field("seed", &AdLoadSettings::seed);
     t.Field("revenue", &AdLoadSettings::revenue);
     t.Field("network", &AdLoadSettings::network);
+    t.Field("waterfall", &AdLoadSettings::waterfall);
 });
 TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", [](auto& t) {
     t.template Base<AdLoadSettings>();

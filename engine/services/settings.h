@@ -85,6 +85,9 @@ struct AdLoadSettings {
     int64_t seed = 1;
     double revenue = 0.002;  // US dollars per impression
     std::string network = "Trinkit Test Ads";
+    // Further ad networks of the waterfall, asked in order after `network` when it does not fill;
+    // each is a draw of `fill` of its own, and the ad names the network that filled.
+    std::vector<std::string> waterfall;
 };
 
 // A full-screen ad: how it is shown and how long it stays up.
