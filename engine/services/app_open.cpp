@@ -109,7 +109,8 @@ void AppOpenAdService::Show(const std::shared_ptr<LocalAppOpenAd>& ad) {
     presenter.closed = [this, weak] {
         if (auto a = weak.lock()) Notify(a, [](AppOpenAd& x) { x.fullScreenContentClosed.Raise(); });
     };
-    ctx_.screen.Present(FullScreenAdKind::AppOpen, ad->response_.networkName, s.closeAfter, s.duration, std::move(presenter));
+    ctx_.screen.Present(FullScreenAdKind::AppOpen, ad->response_.networkName, s.closeAfter, s.duration,
+                        std::move(presenter), {}, s.backgroundWhileShown);
     AdValue value{static_cast<int64_t>(std::llround(s.revenue * 1e6)), s.currency, AdValue::Precision::Estimated};
     Notify(ad, [value](AppOpenAd& a) {
         a.fullScreenContentOpened.Raise();

@@ -269,7 +269,8 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     if (format == AdFormat::Rewarded)
         for (const auto& [where, what] : ctx_.settings.mediation.rewarded.placementRewards)
             if (!placement.empty() && where == placement) reward = what;
-    uint64_t id = ctx_.screen.Present(kind, unit.network, s.closeAfter, s.duration, std::move(presenter), std::move(reward));
+    uint64_t id = ctx_.screen.Present(kind, unit.network, s.closeAfter, s.duration, std::move(presenter),
+                                      std::move(reward), s.backgroundWhileShown);
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {
         events.displayed.Raise(adUnit, info);

@@ -141,6 +141,7 @@ TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", []
     t.Field("closeAfter", &FullScreenAdSettings::closeAfter);
     t.Field("duration", &FullScreenAdSettings::duration);
     t.Field("expireAfter", &FullScreenAdSettings::expireAfter);
+    t.Field("backgroundWhileShown", &FullScreenAdSettings::backgroundWhileShown);
 });
 TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto& t) {
     t.template Base<FullScreenAdSettings>();

@@ -96,6 +96,9 @@ struct FullScreenAdSettings : AdLoadSettings {
     double closeAfter = 1.5;  // the close button shows then (a rewarded ad counts down to it)
     double duration = 6;      // it closes by itself then
     double expireAfter = 0;   // a loaded ad is no longer ready this long after it loaded (0: never)
+    // The app goes to the background while the ad shows (as when the ad is a screen of its own
+    // over the app's) and comes back as it closes, before the ad's close arrives.
+    bool backgroundWhileShown = false;
 };
 
 // Text by key, in the file's order: the remote configuration's values (read as a number or a
