@@ -177,6 +177,7 @@ TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](aut
     t.Field("fetchFailure", &RemoteConfigSettings::fetchFailure);
     t.Field("seed", &RemoteConfigSettings::seed);
     t.Field("values", &RemoteConfigSettings::values);
+    t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
     t.Field("mediation", &ServiceSettings::mediation);
@@ -272,7 +273,10 @@ void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
         c.Letters("currency", s.appOpen.currency, 3, d.appOpen.currency);
     });
     c.In("analytics", [&] { c.NotNegative("dependencyDelay", s.analytics.dependencyDelay, d.analytics.dependencyDelay); });
-    c.In("remoteConfig", [&] { c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency); });
+    c.In("remoteConfig", [&] {
+        c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency);
+        c.NotNegative("minimumFetchInterval", s.remoteConfig.minimumFetchInterval, d.remoteConfig.minimumFetchInterval);
+    });
 }
 
 MediationSettings::MediationSettings() {

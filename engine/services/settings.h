@@ -148,6 +148,9 @@ struct AnalyticsSettings {
 
 struct RemoteConfigSettings {
     double fetchLatency = 0.8;
+    // Fetches are throttled: one asked for within this long after the last successful fetch is
+    // answered from the cache, whatever cache expiration it asks for (0: never throttled).
+    double minimumFetchInterval = 0;
     FailureOutcomes fetchFailure;
     int64_t seed = 1;
     RemoteValues values;
