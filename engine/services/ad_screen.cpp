@@ -65,10 +65,10 @@ bool AdScreen::ClickView(AdFormat format) {
 }
 
 uint64_t AdScreen::Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration,
-                           Presenter p, std::string reward) {
+                           Presenter p, std::string reward, bool backgroundsApp) {
     if (shown_) return 0;
     uint64_t id = nextId_++;
-    shown_ = Shown{id, FullScreenAd{kind, std::move(network), 0, closeAfter, duration, std::move(reward)},
+    shown_ = Shown{id, FullScreenAd{kind, std::move(network), 0, closeAfter, duration, std::move(reward), backgroundsApp},
                    scheduler_.Now(), std::move(p)};
     return id;
 }
@@ -79,7 +79,9 @@ void AdScreen::Advance() {
 
 void AdScreen::CloseShown() {
     auto closed = std::move(shown_->presenter.closed);
+    FullScreenAd ad = shown_->ad;
     shown_.reset();
+    if (closing_) Guard("ad closing", [&] { closing_(ad); });
     if (closed) Guard("ad closed", closed);
 }
 

@@ -34,6 +34,7 @@ struct FullScreenAd {
     double closeAfter = 0;  // the close button shows from then
     double duration = 0;    // it closes by itself then
     std::string reward;     // what a rewarded ad pays, as the player reads it ("1 hint")
+    bool backgroundsApp = false;  // the app is in the background while it shows
     bool CloseButtonShown() const { return shownFor >= closeAfter; }
     // Seconds left before the close button (a rewarded ad's countdown to its reward).
     double Countdown() const { return closeAfter > shownFor ? closeAfter - shownFor : 0; }
@@ -81,7 +82,9 @@ public:
     };
     // Puts a full-screen ad up; 0 when another is up already.
     uint64_t Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration, Presenter p,
-                     std::string reward = {});
+                     std::string reward = {}, bool backgroundsApp = false);
+    // Runs as a full-screen ad goes, before its own close (the services bring the app back then).
+    void SetClosingHook(std::function<void(const FullScreenAd&)> hook) { closing_ = std::move(hook); }
     bool IsPresenting() const { return shown_.has_value(); }
     bool IsShowing(uint64_t id) const { return shown_ && shown_->id == id; }
     void SetViewSource(AdViewSource* source) { views_ = source; }
@@ -100,6 +103,7 @@ private:
     Scheduler& scheduler_;
     std::optional<Shown> shown_;
     AdViewSource* views_ = nullptr;
+    std::function<void(const FullScreenAd&)> closing_;
     mutable std::vector<AdViewOnScreen> viewsNow_;
     uint64_t nextId_ = 1;
 };

@@ -135,9 +135,12 @@ void RemoteConfigService::StartFetch(std::chrono::duration<double> cacheExpirati
     {
         std::lock_guard lock(mutex_);
         running = !waiting_.empty();
+        double since = ctx_.scheduler.Now() - lastSuccessAt_;
         bool fresh = everFetched_ && info_.lastFetchStatus == LastFetchStatus::Success &&
-                     ctx_.scheduler.Now() - lastSuccessAt_ < cacheExpiration.count();
-        if (fresh && !running) {
+                     since < cacheExpiration.count();
+        bool throttled = everFetched_ && since < ctx_.settings.remoteConfig.minimumFetchInterval;
+        if ((fresh || throttled) && !running) {
+            if (!fresh) log::Warning("Remote configuration: the fetch is throttled; the cached values answer it");
             done.SetResult();  // the cached values serve
             return;
         }

@@ -66,14 +66,15 @@ void AppOpenAdService::Load(const std::string& adUnitId, const AdRequest&, LoadC
     const AppOpenSettings& s = ctx_.settings.appOpen;
     ctx_.scheduler.After(s.loadLatency, [this, done] {
         const AppOpenSettings& now = ctx_.settings.appOpen;
-        Fill fill = draws_.NextFill(now.fill);
+        std::string network;
+        Fill fill = draws_.NextWaterfallFill(now, network);
         if (fill != Fill::Ok) {
             AdError e = fill == Fill::NoFill ? AdError{3, "local.ads", "No fill."}
                                              : AdError{2, "local.ads", "Network error: the ad server could not be reached."};
             if (done) done(nullptr, e);
             return;
         }
-        auto ad = std::make_shared<LocalAppOpenAd>(*this, ResponseInfo{"local-" + std::to_string(++responses_), now.network});
+        auto ad = std::make_shared<LocalAppOpenAd>(*this, ResponseInfo{"local-" + std::to_string(++responses_), network});
         if (now.expireAfter > 0) ad->expiresAt_ = ctx_.scheduler.Now() + now.expireAfter;
         if (done) done(ad, std::nullopt);
     });
@@ -108,7 +109,8 @@ void AppOpenAdService::Show(const std::shared_ptr<LocalAppOpenAd>& ad) {
     presenter.closed = [this, weak] {
         if (auto a = weak.lock()) Notify(a, [](AppOpenAd& x) { x.fullScreenContentClosed.Raise(); });
     };
-    ctx_.screen.Present(FullScreenAdKind::AppOpen, s.network, s.closeAfter, s.duration, std::move(presenter));
+    ctx_.screen.Present(FullScreenAdKind::AppOpen, ad->response_.networkName, s.closeAfter, s.duration,
+                        std::move(presenter), {}, s.backgroundWhileShown);
     AdValue value{static_cast<int64_t>(std::llround(s.revenue * 1e6)), s.currency, AdValue::Precision::Estimated};
     Notify(ad, [value](AppOpenAd& a) {
         a.fullScreenContentOpened.Raise();

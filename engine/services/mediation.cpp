@@ -146,10 +146,18 @@ AdViewEvents& MediationService::ViewEventsOf(AdFormat format) {
     return format == AdFormat::MRec ? mrecEvents_ : bannerEvents_;
 }
 
-AdInfo MediationService::InfoFor(const std::string& adUnit, AdFormat format, const std::string& placement) const {
-    const AdLoadSettings& s = IsFullScreen(format) ? static_cast<const AdLoadSettings&>(FullScreenSettings(format))
-                                                   : static_cast<const AdLoadSettings&>(ViewSettings(format));
-    return {adUnit, AdFormatLabel(format), s.network, "", placement, s.revenue};
+const AdLoadSettings& MediationService::LoadSettings(AdFormat format) const {
+    return IsFullScreen(format) ? static_cast<const AdLoadSettings&>(FullScreenSettings(format))
+                                : static_cast<const AdLoadSettings&>(ViewSettings(format));
+}
+
+AdInfo MediationService::InfoFor(const std::string& adUnit, AdFormat format, const std::string& placement,
+                                 const std::string& network) const {
+    return {adUnit, AdFormatLabel(format), network, "", placement, LoadSettings(format).revenue};
+}
+
+Fill MediationService::DrawWaterfall(AdFormat format, std::string& filledBy) {
+    return DrawsOf(format).NextWaterfallFill(LoadSettings(format), filledBy);
 }
 
 // ---- interstitials and rewarded ads -----------------------------------------------------------
@@ -195,7 +203,7 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     auto it = fullScreen_.find(adUnit);
     if (it == fullScreen_.end() || it->second.loadToken != token || it->second.load != LoadState::Loading) return;
     FullScreenUnit& unit = it->second;
-    Fill fill = DrawsOf(unit.format).NextFill(FullScreenSettings(unit.format).fill);
+    Fill fill = DrawWaterfall(unit.format, unit.network);
     FullScreenAdEvents& events = EventsOf(unit.format);
     if (fill == Fill::Ok) {
         unit.load = LoadState::Ready;
@@ -208,7 +216,7 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
                     found->second.load == LoadState::Ready)
                     found->second.load = LoadState::None;
             });
-        events.loaded.Raise(adUnit, InfoFor(adUnit, unit.format, ""));
+        events.loaded.Raise(adUnit, InfoFor(adUnit, unit.format, "", unit.network));
     } else {
         unit.load = LoadState::None;
         ++unit.failures;
@@ -220,7 +228,8 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     const char* call = format == AdFormat::Rewarded ? "ShowRewardedAd" : "ShowInterstitial";
     if (!ctx_.scheduler.RequireMainThread(call)) return;
     FullScreenAdEvents& events = EventsOf(format);
-    AdInfo info = InfoFor(adUnit, format, placement);
+    auto held = fullScreen_.find(adUnit);
+    AdInfo info = InfoFor(adUnit, format, placement, held != fullScreen_.end() ? held->second.network : "");
     auto fail = [&](AdErrorCode code, const char* message) {
         ctx_.scheduler.Soon(
             [&events, adUnit, info, e = ErrorInfo{code, message}] { events.displayFailed.Raise(adUnit, e, info); });
@@ -260,7 +269,8 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     if (format == AdFormat::Rewarded)
         for (const auto& [where, what] : ctx_.settings.mediation.rewarded.placementRewards)
             if (!placement.empty() && where == placement) reward = what;
-    uint64_t id = ctx_.screen.Present(kind, s.network, s.closeAfter, s.duration, std::move(presenter), std::move(reward));
+    uint64_t id = ctx_.screen.Present(kind, unit.network, s.closeAfter, s.duration, std::move(presenter),
+                                      std::move(reward), s.backgroundWhileShown);
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {
         events.displayed.Raise(adUnit, info);
@@ -386,12 +396,14 @@ void MediationService::ViewLoadDone(const std::string& adUnit, uint64_t token) {
     ViewUnit& v = it->second;
     v.loading = false;
     AdViewEvents& events = ViewEventsOf(v.format);
-    Fill fill = DrawsOf(v.format).NextFill(ViewSettings(v.format).fill);
+    std::string network;
+    Fill fill = DrawWaterfall(v.format, network);
     if (fill == Fill::Ok) {
+        v.network = network;
         ++v.fills;
         v.filled = true;
         v.impressionPaid = false;
-        events.loaded.Raise(adUnit, InfoFor(adUnit, v.format, ""));
+        events.loaded.Raise(adUnit, InfoFor(adUnit, v.format, "", v.network));
         if (v.visible) PayImpression(adUnit, v);
     } else {
         ++v.failures;
@@ -415,7 +427,7 @@ void MediationService::PayImpression(const std::string& adUnit, ViewUnit& view) 
     view.impressionPaid = true;
     ++view.impressions;
     AdViewEvents& events = ViewEventsOf(view.format);
-    ctx_.scheduler.Soon([&events, adUnit, info = InfoFor(adUnit, view.format, "")] { events.revenuePaid.Raise(adUnit, info); });
+    ctx_.scheduler.Soon([&events, adUnit, info = InfoFor(adUnit, view.format, "", view.network)] { events.revenuePaid.Raise(adUnit, info); });
 }
 
 Vec2 MediationService::ViewSizeDp(const ViewUnit& view) const {
@@ -469,7 +481,7 @@ void MediationService::VisibleViews(std::vector<AdViewOnScreen>& out) const {
             if (strip) s.frame = Rect2::FromTopLeft(0, top, screenW, size.y, screenH);
             s.background = v.background;
             s.filled = v.filled;
-            s.network = ViewSettings(v.format).network;
+            s.network = v.network;
         }
     }
     out.resize(n);
@@ -479,7 +491,7 @@ bool MediationService::ClickView(AdFormat format) {
     for (auto& [unit, v] : views_) {
         if (v.format != format || !v.visible || !v.filled) continue;
         AdViewEvents& events = ViewEventsOf(format);
-        ctx_.scheduler.Soon([this, &events, adUnit = unit, info = InfoFor(unit, format, "")] {
+        ctx_.scheduler.Soon([this, &events, adUnit = unit, info = InfoFor(unit, format, "", v.network)] {
             events.clicked.Raise(adUnit, info);
             events.expanded.Raise(adUnit, info);
             // The landing page closes again at the next boundary.

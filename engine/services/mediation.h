@@ -138,6 +138,7 @@ private:
         LoadState load = LoadState::None;
         uint64_t loadToken = 0;
         uint64_t presentation = 0;  // the ad on screen, if any
+        std::string network;        // of the waterfall, that filled the ad held
         bool rewardAfterHidden = false;  // its reward comes once it has been hidden ("late")
         int loads = 0, fills = 0, failures = 0, impressions = 0;
     };
@@ -150,6 +151,7 @@ private:
         Color background = Color::Clear();
         bool loading = false;
         bool filled = false;
+        std::string network;  // of the waterfall, that filled the ad in the view
         bool impressionPaid = false;  // for the ad now in the view
         bool refreshDue = false;      // a refresh came while hidden
         uint64_t loadToken = 0;
@@ -160,10 +162,13 @@ private:
     bool CheckUnit(const std::string& adUnit, AdFormat format, const char* call);
     const FullScreenAdSettings& FullScreenSettings(AdFormat format) const;
     const AdViewSettings& ViewSettings(AdFormat format) const;
+    const AdLoadSettings& LoadSettings(AdFormat format) const;
     Draws& DrawsOf(AdFormat format);
     FullScreenAdEvents& EventsOf(AdFormat format);
     AdViewEvents& ViewEventsOf(AdFormat format);
-    AdInfo InfoFor(const std::string& adUnit, AdFormat format, const std::string& placement) const;
+    AdInfo InfoFor(const std::string& adUnit, AdFormat format, const std::string& placement,
+                   const std::string& network) const;
+    Fill DrawWaterfall(AdFormat format, std::string& filledBy);
 
     void Load(const std::string& adUnit, AdFormat format);
     void LoadDone(const std::string& adUnit, uint64_t token);

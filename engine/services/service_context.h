@@ -38,6 +38,17 @@ struct Draws {
     Fill NextFill(const FillOutcomes& o) { return o.Draw(rng, fill); }
     Failure NextFailure(const FailureOutcomes& o) { return o.Draw(rng, failure); }
     Grant NextGrant(const GrantOutcomes& o) { return o.Draw(rng, grant); }
+    // Asks an ad format's waterfall in order, a fill drawn for each network: the first that fills
+    // (named in `filledBy`), or the last one's failure.
+    Fill NextWaterfallFill(const AdLoadSettings& s, std::string& filledBy) {
+        Fill f = NextFill(s.fill);
+        filledBy = s.network;
+        for (size_t next = 0; f != Fill::Ok && next < s.waterfall.size(); ++next) {
+            f = NextFill(s.fill);
+            filledBy = s.waterfall[next];
+        }
+        return f;
+    }
 };
 
 }  // namespace engine::services

@@ -1,5 +1,7 @@
 #include "engine/services/services.h"
 
+#include <utility>
+
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
@@ -17,7 +19,8 @@ std::filesystem::path EventsFile(const Runtime& r) {
 }  // namespace
 
 ServicesSystem::ServicesSystem(Runtime& runtime)
-    : clock_(runtime.GetClock()),
+    : runtime_(runtime),
+      clock_(runtime.GetClock()),
       scheduler_(runtime.GetClock()),
       screen_(scheduler_),
       events_(EventsFile(runtime)),
@@ -33,6 +36,11 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
     attribution_ = std::make_unique<AttributionService>(context_);
     adRevenue_ = std::make_unique<AdRevenueConnector>(context_);
     overlay_ = std::make_unique<AdOverlay>(screen_, *mediation_, runtime.Get<Device>());
+    // An ad that backgrounds the app brings it back as it goes, so that the resume comes before
+    // the ad's close, as on a phone.
+    screen_.SetClosingHook([this](const FullScreenAd&) {
+        if (std::exchange(adSentAppToBackground_, false)) runtime_.SendAppPause(false);
+    });
     platform_.reset(new PlatformServices{*mediation_, *appOpen_, *appState_, *analytics_, *remoteConfig_,
                                          *attribution_, *adRevenue_});
 }
@@ -61,6 +69,11 @@ bool ServicesSystem::LoadSettings(const std::filesystem::path& file) {
 
 void ServicesSystem::BeforeUpdate() {
     screen_.Advance();
+    // The ad put up during the last frame sends the app to the background now, between frames' work.
+    if (auto ad = screen_.FullScreen(); ad && ad->backgroundsApp && !adSentAppToBackground_) {
+        adSentAppToBackground_ = true;
+        runtime_.SendAppPause(true);
+    }
     scheduler_.RunDue();
     // On a fixed time step (headless runs, tests) frames are not tied to the wall clock: what
     // became due is answered before the frame goes on, so every run gives the same order.

@@ -89,6 +89,7 @@ public:
 private:
     void Shutdown();
 
+    Runtime& runtime_;
     Clock& clock_;
     ServiceSettings settings_;
     std::shared_ptr<Executors> executors_ = std::make_shared<Executors>();
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<AdOverlay> overlay_;
     std::unique_ptr<PlatformServices> platform_;
     bool shutDown_ = false;
+    bool adSentAppToBackground_ = false;  // a full-screen ad that backgrounds the app is up
 };
 
 }  // namespace engine::services

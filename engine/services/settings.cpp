@@ -133,6 +133,7 @@ TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
     t.Field("seed", &AdLoadSettings::seed);
     t.Field("revenue", &AdLoadSettings::revenue);
     t.Field("network", &AdLoadSettings::network);
+    t.Field("waterfall", &AdLoadSettings::waterfall);
 });
 TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", [](auto& t) {
     t.template Base<AdLoadSettings>();
@@ -140,6 +141,7 @@ TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", []
     t.Field("closeAfter", &FullScreenAdSettings::closeAfter);
     t.Field("duration", &FullScreenAdSettings::duration);
     t.Field("expireAfter", &FullScreenAdSettings::expireAfter);
+    t.Field("backgroundWhileShown", &FullScreenAdSettings::backgroundWhileShown);
 });
 TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto& t) {
     t.template Base<FullScreenAdSettings>();
@@ -175,6 +177,7 @@ TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](aut
     t.Field("fetchFailure", &RemoteConfigSettings::fetchFailure);
     t.Field("seed", &RemoteConfigSettings::seed);
     t.Field("values", &RemoteConfigSettings::values);
+    t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
     t.Field("mediation", &ServiceSettings::mediation);
@@ -270,7 +273,10 @@ void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
         c.Letters("currency", s.appOpen.currency, 3, d.appOpen.currency);
     });
     c.In("analytics", [&] { c.NotNegative("dependencyDelay", s.analytics.dependencyDelay, d.analytics.dependencyDelay); });
-    c.In("remoteConfig", [&] { c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency); });
+    c.In("remoteConfig", [&] {
+        c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency);
+        c.NotNegative("minimumFetchInterval", s.remoteConfig.minimumFetchInterval, d.remoteConfig.minimumFetchInterval);
+    });
 }
 
 MediationSettings::MediationSettings() {

@@ -85,6 +85,9 @@ struct AdLoadSettings {
     int64_t seed = 1;
     double revenue = 0.002;  // US dollars per impression
     std::string network = "Trinkit Test Ads";
+    // Further ad networks of the waterfall, asked in order after `network` when it does not fill;
+    // each is a draw of `fill` of its own, and the ad names the network that filled.
+    std::vector<std::string> waterfall;
 };
 
 // A full-screen ad: how it is shown and how long it stays up.
@@ -93,6 +96,9 @@ struct FullScreenAdSettings : AdLoadSettings {
     double closeAfter = 1.5;  // the close button shows then (a rewarded ad counts down to it)
     double duration = 6;      // it closes by itself then
     double expireAfter = 0;   // a loaded ad is no longer ready this long after it loaded (0: never)
+    // The app goes to the background while the ad shows (as when the ad is a screen of its own
+    // over the app's) and comes back as it closes, before the ad's close arrives.
+    bool backgroundWhileShown = false;
 };
 
 // Text by key, in the file's order: the remote configuration's values (read as a number or a
@@ -142,6 +148,9 @@ struct AnalyticsSettings {
 
 struct RemoteConfigSettings {
     double fetchLatency = 0.8;
+    // Fetches are throttled: one asked for within this long after the last successful fetch is
+    // answered from the cache, whatever cache expiration it asks for (0: never throttled).
+    double minimumFetchInterval = 0;
     FailureOutcomes fetchFailure;
     int64_t seed = 1;
     RemoteValues values;

@@ -3,6 +3,8 @@
 // and never over the mediation's full-screen ads.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/scene_manager.h"
 #include "engine/services/build_settings.h"
 #include "engine/store/kv_store.h"
@@ -145,6 +147,34 @@ TEST_F(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwi
     game::GameManager::Instance()->IsEnableAds = true;
     BackgroundAndBack(*this);
     EXPECT_EQ(FullScreen(), es::FullScreenAdKind::AppOpen);
+}
+
+// An interstitial that sends the app to the background while it shows (a screen of its own over
+// the game's): the app comes back as it closes, before its close arrives, and no app-open ad is
+// tried over it on the way.
+TEST_F(AdMobManagerTest, AnAdThatSendsTheAppToTheBackgroundBringsNoAppOpenAdOnItsReturn) {
+    nlohmann::json settings = nlohmann::json::parse(kQuick);
+    settings["mediation"]["interstitial"]["backgroundWhileShown"] = true;
+    Prepare(*this, false, settings.dump());
+    Start();
+    ASSERT_TRUE(StepUntil([this] {
+        return AdMob().IsAppOpenAdAvailable() &&
+               Services().Mediation().IsInterstitialReady(es::BuildSettings::Get().interstitialAdUnitId);
+    }));
+    Max().ShowInterstitial("popup_win_next", nullptr);
+    Log().Clear();
+    Step(2);
+    EXPECT_EQ(Services().AppState().State(), es::AppState::Background);
+    CloseFullScreen();
+    Step(2);
+    std::vector<std::string> lines;
+    for (const auto& line : Log().Lines(LogLevel::Info))
+        if (line.rfind("App state", 0) == 0 || line == "hidden" || line == "displayed") lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"displayed", "App state changed to: Background",
+                                               "App state changed to: Foreground", "hidden"}));
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+    EXPECT_TRUE(AdMob().IsAppOpenAdAvailable());  // kept for the next return
+    EXPECT_FALSE(Max().IsShowingAds());
 }
 
 TEST_F(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNext) {

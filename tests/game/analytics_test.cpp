@@ -152,6 +152,28 @@ TEST_F(AnalyticsTest, TheCappingFollowsOnlyAValueTheRemoteConfigurationHolds) {
     }
 }
 
+// A second fetch inside the service's minimum interval is answered from the cache: the game
+// applies the values it had, not the service's new ones, until the interval has passed.
+TEST_F(AnalyticsTest, AThrottledFetchIsAnsweredFromTheCache) {
+    auto settings = [](int capping) {
+        return R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },
+                    "remoteConfig": { "fetchLatency": 0.1, "minimumFetchInterval": 60,
+                                      "values": { "interstitial_capping": )" +
+               std::to_string(capping) + " } } }";
+    };
+    Use(settings(30));
+    Start();
+    ASSERT_TRUE(StepUntil([] { return game::ConfigManager::Instance()->InterstitialCapping == 30; }, 3));
+    Use(settings(45));
+    Firebase().FetchDataAsync();
+    StepSeconds(1);
+    EXPECT_TRUE(Log().Contains(LogLevel::Warning, "Remote configuration: the fetch is throttled; the cached values answer it"));
+    EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 30);
+    StepSeconds(60);
+    Firebase().FetchDataAsync();
+    ASSERT_TRUE(StepUntil([] { return game::ConfigManager::Instance()->InterstitialCapping == 45; }, 3));
+}
+
 // A remote integer wider than 32 bits is narrowed as the SDK's 64-bit value is cast to int.
 TEST_F(AnalyticsTest, ARemoteIntegerIsNarrowedTo32Bits) {
     Use(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },

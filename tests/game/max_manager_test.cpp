@@ -483,6 +483,24 @@ TEST_F(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures)
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "Interstitial revenue paid"));
 }
 
+// With more than one network in a format's waterfall, the impression and the revenue report name
+// the network that filled: the second, when the first has none.
+TEST_F(ShippedMaxManagerTest, TheRevenueReportNamesTheNetworkOfTheWaterfallThatFilled) {
+    StartQuick(R"({ "mediation": { "interstitial": { "network": "First Net", "waterfall": ["Second Net", "Third Net"],
+                                                     "fill": ["no-fill", "ok"] } } })");
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && Firebase().IsReady(); }));
+    Step(4);  // the ad-revenue connector starts a frame after analytics
+    Max().ShowInterstitial("popup_win_next", nullptr);
+    Step(2);
+    std::vector<std::string> sources;
+    for (const Row& r : Events("analytics"))
+        if (r.name == "ad_impression" && r.parameters["ad_format"] == "INTER") sources.push_back(r.parameters["ad_source"]);
+    for (const Row& r : Events("ad-revenue"))
+        if (r.parameters["additional"]["ad_format"] == "INTER")
+            sources.push_back(r.parameters["additional"]["ad_source"]);
+    EXPECT_EQ(sources, (std::vector<std::string>{"Second Net", "Second Net"}));
+}
+
 // The medium rectangle's centre falls on the rectangle's anchored position, measured from the
 // canvas point its vertical anchor names.
 TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
