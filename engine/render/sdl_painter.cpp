@@ -65,7 +65,9 @@ void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, 
     vertices_.clear();
     softQuads_.clear();
     softPictures_.clear();
-    drawCalls_ = rasterised_ = quads_ = 0;
+    areas_.clear();
+    lastTexture_ = nullptr;
+    drawCalls_ = rasterised_ = quads_ = textureSwitches_ = 0;
     target_ = {};
     if (pixels && ctx_->software && soft::CanDrawInto(pixels->format->format) && !SDL_MUSTLOCK(pixels) &&
         pixels->w == screenWidth && pixels->h == screenHeight)
@@ -85,19 +87,30 @@ bool SdlPainter::Rasterise() {
             return false;
         picture.redLow = format == SDL_PIXELFORMAT_ABGR8888;
     }
-    int index = -1;
     if (!fillRun_) {
         // A streaming texture of SDL's software renderer keeps its pixels where a lock finds them
         // for as long as it lives; the textures of a frame live past its end.
         if (SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
         SDL_UnlockTexture(batchTexture_);
-        index = static_cast<int>(softPictures_.size());
-        softPictures_.push_back(picture);
     }
     for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
         soft::Quad& q = softQuads_.emplace_back();
         std::copy_n(&vertices_[i], 4, q.corners);
-        q.picture = index;
+        if (fillRun_) continue;
+        // The quad's picture: its rectangle of the texture (a raster on an atlas page).
+        const SDL_Rect& area = areas_[i / 4];
+        soft::Pixels part = picture;
+        if (area.w > 0) {
+            part.pixels = static_cast<Uint8*>(picture.pixels) +
+                          static_cast<ptrdiff_t>(area.y) * picture.pitch + static_cast<ptrdiff_t>(area.x) * 4;
+            part.width = area.w;
+            part.height = area.h;
+        }
+        const soft::Pixels& last = softPictures_.empty() ? part : softPictures_.back();
+        if (softPictures_.empty() || last.pixels != part.pixels || last.width != part.width ||
+            last.height != part.height)
+            softPictures_.push_back(part);
+        q.picture = static_cast<int>(softPictures_.size()) - 1;
     }
     ++rasterised_;
     return true;
@@ -136,12 +149,25 @@ void SdlPainter::Flush() {
                     // SDL_RenderCopy would.
                     for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
                 }
-                SDL_RenderGeometry(ctx_->renderer, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                                   indices_.data(), static_cast<int>(quads * 6));
+                // Texture coordinates of the quads' pictures become the texture's own.
+                sdlVertices_.assign(vertices_.begin(), vertices_.end());
+                for (size_t i = 0; i < sdlVertices_.size(); ++i) {
+                    const SDL_Rect& area = areas_[i / 4];
+                    if (area.w <= 0) continue;
+                    SDL_FPoint& uv = sdlVertices_[i].tex_coord;
+                    uv.x = (static_cast<float>(area.x) + uv.x * static_cast<float>(area.w)) /
+                           batchTextureSize_.x;
+                    uv.y = (static_cast<float>(area.y) + uv.y * static_cast<float>(area.h)) /
+                           batchTextureSize_.y;
+                }
+                SDL_RenderGeometry(ctx_->renderer, batchTexture_, sdlVertices_.data(),
+                                   static_cast<int>(sdlVertices_.size()), indices_.data(),
+                                   static_cast<int>(quads * 6));
             }
         }
     }
     vertices_.clear();
+    areas_.clear();
     batchTexture_ = nullptr;
     fillRun_ = false;
 }
@@ -151,8 +177,9 @@ void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affin
     if (color.A8() == 0 || rect.width == 0 || rect.height == 0) return;
     if (!sprite || sprite->File().empty()) {
         // A plain rectangle: any part of it looks the same.
-        static const RasterView white{{1, 1}, true, {255, 255, 255, 255}};
-        if (SDL_Texture* t = ctx_->White()) DrawTexture(t, white, rect, m, color, {0, 0, 1, 1}, false, false);
+        RasterView white;
+        if (SDL_Texture* t = rasters_.White(ctx_, white))
+            DrawTexture(t, white, rect, m, color, {0, 0, 1, 1}, false, false);
         return;
     }
     RasterView view;
@@ -219,7 +246,14 @@ void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2
         }
     }
     if (t != batchTexture_ || !batching_ || fillRun_) Flush();
+    if (batchTexture_ != t) {
+        // A run in another texture than the last: a graphics processor binds it.
+        if (t != lastTexture_) ++textureSwitches_;
+        lastTexture_ = t;
+    }
     batchTexture_ = t;
+    batchTextureSize_ = {static_cast<float>(view.textureSize.x), static_cast<float>(view.textureSize.y)};
+    areas_.push_back(view.area);
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
     const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, screenHeight_ - corners[i].y}, col, tex[i]});
