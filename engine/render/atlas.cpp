@@ -5,13 +5,15 @@
 
 namespace engine {
 
-int Atlas::PageSize(SDL_Renderer* renderer, bool software) {
+int Atlas::PageSize(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     int limit = 0;  // none said
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
         info.max_texture_height > 0)
         limit = std::min(info.max_texture_width, info.max_texture_height);
-    const int wanted = !software && (limit == 0 || limit >= 4096) ? 4096 : 2048;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const int wanted = std::max(w, h) > 2048 ? 4096 : 2048;
     return limit > 0 ? std::min(wanted, limit) : wanted;
 }
 
@@ -36,7 +38,7 @@ AtlasPlace Atlas::Place(const std::shared_ptr<RenderContext>& ctx, const SDL_Sur
     if (ctx->serial != context_) {
         pages_.clear();
         context_ = ctx->serial;
-        pageSize_ = PageSize(ctx->renderer, ctx->software);
+        pageSize_ = PageSize(ctx->renderer);
     }
     const int w = pixels.w + 2, h = pixels.h + 2;
     if (pixels.w <= 0 || pixels.h <= 0 || w > pageSize_ / 2 || h > pageSize_ / 2) return {};

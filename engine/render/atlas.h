@@ -1,9 +1,10 @@
 #pragma once
 // Internal to drawing: atlas pages, textures that many sprites' rasters share, so that the draw
 // walk's run of quads of one texture spans sprites of many pictures (for a graphics processor one
-// draw call and no texture switch). A page is square: 4096 pixels where the device takes textures
-// that large and draws with a graphics processor, else 2048 (with SDL's software renderer a page
-// is the process's own memory), or the device's limit below that.
+// draw call and no texture switch). A page is square: 2048 pixels, 4096 for a screen longer than
+// 2048 (whose pictures are larger), or the device's limit below that. A page of 4096 takes 64 MB,
+// which a phone's graphics processor takes from the phone's memory, and a level's pictures at a
+// screen of 1080 x 1920 take about 18 MB, the largest of them on textures of their own.
 //
 // Rasters lie on shelves, each with a border of one pixel that repeats its edge, so that a
 // graphics processor filtering at a picture's edge reads what a texture of the picture's own would
@@ -45,8 +46,8 @@ class Atlas {
     // The pixels put into a page of `ctx`'s, or no page when they are too large for one or the
     // page cannot be made.
     AtlasPlace Place(const std::shared_ptr<RenderContext>& ctx, const SDL_Surface& pixels);
-    // The side of the pages for a renderer.
-    static int PageSize(SDL_Renderer* renderer, bool software);
+    // The side of the pages for a renderer and the screen it draws.
+    static int PageSize(SDL_Renderer* renderer);
 
   private:
     // Room for w x h pixels (border included) on `page`.

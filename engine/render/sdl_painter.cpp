@@ -15,13 +15,24 @@ namespace engine {
 namespace {
 
 // A block of text rendered once, white, and tinted when drawn; remade when what it shows changes.
+// It starts on a texture of its own; drawn unchanged kSettledDraws times, it moves onto an atlas
+// page among the pictures it is drawn with. A text that changes all the time (a clock, a counter)
+// stays apart, so that it does not fill pages with the room of its old blocks.
 struct TextBlock {
+    static constexpr int kSettledDraws = 30;
     std::string text, font;
     int pixels = 0, wrapPixels = 0;
     FontStyle style = FontStyle::Normal;
     TextAlignment alignment = TextAlignment::MiddleCenter;
     OwnedTexture texture;
+    AtlasPlace place;    // on a page, once settled
+    SurfacePtr surface;  // the pixels, until they go onto a page
+    int draws = 0;       // unchanged since made
     SDL_Point size{};
+
+    SDL_Texture* For(const RenderContext* ctx) const {
+        return place.page ? place.page->texture.For(ctx) : texture.For(ctx);
+    }
 
     bool Shows(std::string_view t, const TextStyle& s, int px, int wrap) const {
         return text == t && font == s.font && pixels == px && wrapPixels == wrap && style == s.style &&
@@ -268,10 +279,14 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     int wrapPixels = style.wrap ? static_cast<int>(std::lround(box.width * rasterScale)) : 0;
     if (!cache) cache = std::make_shared<TextBlock>();
     auto& block = *static_cast<TextBlock*>(cache.get());
-    SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.texture.For(ctx_.get()) : nullptr;
+    SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.For(ctx_.get()) : nullptr;
     if (!t) {
-        if (block.texture.For(ctx_.get())) Settle();  // quads taken this frame may show the old block
+        // Quads taken this frame may show the old block (a page lets go of its texture with its
+        // last raster).
+        if (block.For(ctx_.get())) Settle();
         block.texture.Reset();
+        block.place = {};
+        block.draws = 0;
         block.text.assign(text);
         block.font = style.font;
         block.pixels = pixels;
@@ -287,12 +302,27 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
         if (!t) return;
         block.texture = OwnedTexture(ctx_, t);
         block.size = {surface->w, surface->h};
+        block.surface = std::move(surface);
+    } else if (block.surface && ++block.draws >= TextBlock::kSettledDraws) {
+        AtlasPlace place = rasters_.Place(ctx_, *block.surface);
+        if (place.page) {
+            Settle();  // quads taken this frame may show its own texture
+            block.place = std::move(place);
+            block.texture.Reset();
+            t = block.place.page->texture.For(ctx_.get());
+        }
+        block.surface.reset();  // on a page, or too large for one
+    }
+    RasterView view{block.size};
+    if (block.place.page) {
+        view.area = block.place.rect;
+        view.textureSize = {block.place.page->size, block.place.page->size};
     }
     float w = static_cast<float>(block.size.x) / rasterScale,
           h = static_cast<float>(block.size.y) / rasterScale;
     float x = box.x + (box.width - w) * AlignmentX(style.alignment);
     float y = box.y + (box.height - h) * (1 - AlignmentY(style.alignment));
-    DrawTexture(t, {block.size}, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
+    DrawTexture(t, view, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
 }
 
 }  // namespace engine

@@ -128,6 +128,10 @@ class SpriteRasters {
     // is drawn meanwhile.
     SDL_Texture* Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
                          bool mayWait, RasterView& view);
+    // Pixels put onto an atlas page of the rasters' (no page: too large, or pages are off).
+    AtlasPlace Place(const std::shared_ptr<RenderContext>& ctx, const SDL_Surface& pixels) {
+        return useAtlas_ ? atlas_.Place(ctx, pixels) : AtlasPlace{};
+    }
     // One white pixel, for plain rectangles: on an atlas page like the pictures it is drawn
     // among, else the context's own.
     SDL_Texture* White(const std::shared_ptr<RenderContext>& ctx, RasterView& view);

@@ -191,7 +191,7 @@ void SpriteRasters::Prepare(const Sprite& sprite, float pixelWidth) {
 
 bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx) {
     r.job->Finish();
-    if (r.job->surface && useAtlas_) r.place = atlas_.Place(ctx, *r.job->surface);
+    if (r.job->surface) r.place = Place(ctx, *r.job->surface);
     SDL_Texture* t = r.place.page     ? r.place.page->texture.For(ctx.get())
                      : r.job->surface ? ctx->MakeTexture(r.job->surface.get())
                                       : nullptr;
@@ -225,7 +225,7 @@ SDL_Texture* SpriteRasters::White(const std::shared_ptr<RenderContext>& ctx, Ras
     if (!t && useAtlas_) {
         SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
         if (s) SDL_FillRect(s.get(), nullptr, 0xFFFFFFFFu);
-        white_ = s ? atlas_.Place(ctx, *s) : AtlasPlace{};
+        white_ = s ? Place(ctx, *s) : AtlasPlace{};
         t = white_.page ? white_.page->texture.For(ctx.get()) : nullptr;
     }
     if (!t) return ctx->White();

@@ -105,11 +105,15 @@ TEST(BatchedDrawing, RunsOfOneTextureAreOneCallEachAndPicturesOfOnePageOneTextur
     EXPECT_EQ(f.R().Counts().textureSwitches, 5);
     // Headless every run is drawn by the engine's rasteriser, none by SDL.
     EXPECT_EQ(f.R().Counts().rasterised, 5);
+    // A text drawn unchanged for a while goes onto the page too: only the wide picture is apart.
+    for (int i = 0; i < 30; ++i) f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().drawCalls, 3);
+    EXPECT_EQ(f.R().Counts().textureSwitches, 3);
     f.R().SetBatching(false);
     f.R().RenderFrame();
     EXPECT_EQ(f.R().Counts().drawCalls, 33);
     EXPECT_EQ(f.R().Counts().rasterised, 33);
-    EXPECT_EQ(f.R().Counts().textureSwitches, 5);
+    EXPECT_EQ(f.R().Counts().textureSwitches, 3);
 }
 
 // Whatever the frame holds, batching changes how many calls reach SDL, never a pixel.
@@ -164,6 +168,8 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
     f.h->Spawn(world.dump());
     f.h->Spawn(canvas);
     f.h->Step();
+    // Drawn a while, so that the texts lie on the pages too.
+    for (int i = 0; i < 30; ++i) f.R().RenderFrame();
     engine::SpritePixels batched = f.Shot("batched");
     int batchedCalls = f.R().Counts().drawCalls;
     f.R().SetBatching(false);
