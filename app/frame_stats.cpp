@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 
 namespace app {
@@ -22,6 +23,11 @@ void FrameStats::WorkEnded(double now) {
 void FrameStats::Finish(double now) {
     if (inFrame_) wall_.push_back(static_cast<float>(now - frameStart_));
     inFrame_ = false;
+}
+
+void FrameStats::Drawn(int drawCalls, int textureSwitches) {
+    drawCalls_.push_back(drawCalls);
+    textureSwitches_.push_back(textureSwitches);
 }
 
 FrameStats::Summary FrameStats::Summarise(std::vector<float> seconds) {
@@ -57,6 +63,14 @@ std::string FrameStats::Report() const {
                   kBudgetSeconds * 1e3, static_cast<long long>(over), work_.size());
     text += buffer;
     if (showingWaitsForDisplay) text += "(the work time includes the wait for the display's vertical sync)\n";
+    if (!drawCalls_.empty()) {
+        auto spread = [](std::vector<int> counts) {
+            std::sort(counts.begin(), counts.end());
+            return std::to_string(NearestRank(counts, 0.5)) + ", most " + std::to_string(counts.back());
+        };
+        text += "drawn frames: " + std::to_string(drawCalls_.size()) + "; draw calls a frame: median " +
+                spread(drawCalls_) + "; texture switches a frame: median " + spread(textureSwitches_) + "\n";
+    }
     return text;
 }
 
@@ -67,7 +81,14 @@ double SteadySeconds() {
 void RunTimedFrame(engine::Engine& engine, FrameStats* stats) {
     if (stats) stats->FrameStarted(SteadySeconds());
     engine.RunFrame();
-    if (stats) stats->WorkEnded(SteadySeconds());
+    if (!stats) return;
+    stats->WorkEnded(SteadySeconds());
+    // A headless run draws only the frames somebody asks for.
+    if (const engine::Renderer* r = engine::Renderer::Current()) {
+        const engine::DrawCounts drawn = r->Counts();
+        if (drawn.frame >= 0 && drawn.frame == engine.GetClock().FrameCount())
+            stats->Drawn(drawn.drawCalls, drawn.textureSwitches);
+    }
 }
 
 }  // namespace app

@@ -37,10 +37,13 @@ class FrameStats {
     void FrameStarted(double now);
     void WorkEnded(double now);
     void Finish(double now);
+    // A frame that the renderer drew: its draw calls and texture switches.
+    void Drawn(int drawCalls, int textureSwitches);
 
     size_t Frames() const { return work_.size(); }
     // The lines printed at quit: the frame count; median, 95th and 99th percentile and maximum of
-    // the work and the wall time; the frames over budget.
+    // the work and the wall time; the frames over budget; the median and the most of the draw
+    // calls and texture switches of the frames drawn.
     std::string Report() const;
 
     struct Summary {
@@ -51,13 +54,15 @@ class FrameStats {
 
   private:
     std::vector<float> work_, wall_;
+    std::vector<int> drawCalls_, textureSwitches_;
     double frameStart_ = 0;
     bool inFrame_ = false;  // a frame has started and its wall time is still open
 };
 
 // Seconds on the steady clock.
 double SteadySeconds();
-// One frame of the engine, timed when `stats` is given.
+// One frame of the engine, timed when `stats` is given, and its drawing counted when the
+// renderer drew it.
 void RunTimedFrame(engine::Engine& engine, FrameStats* stats);
 
 }  // namespace app

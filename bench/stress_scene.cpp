@@ -1,11 +1,15 @@
-// The stress scene: N sprites (a 64 x 64 circle drawn at half scale), each eased out-quad between
-// random points over 0.5-1.5 s and turning, on 21 sorting layers, at a fixed step of 1/60 s. It
+// The stress scene: N sprites (64 x 64 circles of four colours, drawn at half scale, the sprite's
+// number choosing its colour), each eased out-quad between random points over 0.5-1.5 s and
+// turning, on 21 sorting layers, at a fixed step of 1/60 s. It
 // prints the mean and percentiles of the frame time for each N, of a bare SDL loop that moves and
 // draws the same sprites with one SDL call each and of the engine (tweens, the world's draw walk,
 // the renderer), and the engine's mean over the bare one.
 //
 //   stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--block B] [--size WxH]
+//                [--no-atlas]
 //
+// --no-atlas gives every picture a texture of its own, as before the engine packed them into
+// shared pages.
 // In a window (the default when DISPLAY is set) both draw into a window of their own without
 // vertical sync, with the renderer that the engine chooses (SDL_RENDER_DRIVER, else SDL's software
 // renderer on a machine without a graphics device, else SDL's first); headless both draw with
@@ -41,9 +45,16 @@ namespace {
 constexpr int kLayers = 21;
 constexpr float kPixelsPerUnit = 100;  // the camera shows 100 pixels to a world unit
 constexpr double kStep = 1.0 / 60.0;
-const char* const kCircle = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                            R"(<circle cx="32" cy="32" r="30" fill="#e07030" stroke="#302020" stroke-width="4"/>)"
-                            R"(<rect x="28" y="4" width="8" height="20" fill="#f0f0f0"/></svg>)";
+// Several pictures, so that what joins sprites into few draw calls is their pictures sharing a
+// texture (an atlas page) rather than every sprite showing the same one.
+const char* const kColours[] = {"#e07030", "#30a0e0", "#70c040", "#c050d0"};
+constexpr int kPictures = 4;
+std::string Circle(int picture) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                       R"(<circle cx="32" cy="32" r="30" fill=")") +
+           kColours[picture] +
+           R"(" stroke="#302020" stroke-width="4"/><rect x="28" y="4" width="8" height="20" fill="#f0f0f0"/></svg>)";
+}
 
 struct Options {
     bool window = false;
@@ -51,6 +62,7 @@ struct Options {
     int frames = 600;
     int block = 30;
     int width = 540, height = 960;
+    bool atlas = true;  // false: every picture a texture of its own, as before atlas pages
 };
 
 // Where sprites go and how long they take: the same random choices for both loops.
@@ -115,12 +127,15 @@ class BareLoop {
         }
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         // The picture at the size it is drawn, as the engine rasterises it.
-        SDL_RWops* rw = SDL_RWFromConstMem(kCircle, static_cast<int>(std::strlen(kCircle)));
-        SDL_Surface* pixels = IMG_LoadSizedSVG_RW(rw, 32, 32);
-        SDL_RWclose(rw);
-        texture_ = SDL_CreateTextureFromSurface(r_, pixels);
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(pixels);
+        for (int p = 0; p < kPictures; ++p) {
+            const std::string svg = Circle(p);
+            SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+            SDL_Surface* pixels = IMG_LoadSizedSVG_RW(rw, 32, 32);
+            SDL_RWclose(rw);
+            textures_[p] = SDL_CreateTextureFromSurface(r_, pixels);
+            SDL_SetTextureBlendMode(textures_[p], SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(pixels);
+        }
 
         sprites_.resize(static_cast<size_t>(count));
         for (BareSprite& s : sprites_) {
@@ -137,7 +152,7 @@ class BareLoop {
                          [&](size_t a, size_t b) { return sprites_[a].layer < sprites_[b].layer; });
     }
     ~BareLoop() {
-        SDL_DestroyTexture(texture_);
+        for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
         SDL_DestroyRenderer(r_);
         if (window_) SDL_DestroyWindow(window_);
         if (target_) SDL_FreeSurface(target_);
@@ -169,7 +184,7 @@ class BareLoop {
             float x = s.from.x + (s.to.x - s.from.x) * eased, y = s.from.y + (s.to.y - s.from.y) * eased;
             SDL_FRect dst{static_cast<float>(o_.width) * 0.5f + x * kPixelsPerUnit - 16,
                           static_cast<float>(o_.height) * 0.5f - y * kPixelsPerUnit - 16, 32, 32};
-            SDL_RenderCopyExF(r_, texture_, nullptr, &dst, -s.angle, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(r_, textures_[i % kPictures], nullptr, &dst, -s.angle, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderFlush(r_);
         if (window_) SDL_RenderPresent(r_);
@@ -182,7 +197,7 @@ class BareLoop {
     SDL_Window* window_ = nullptr;
     SDL_Surface* target_ = nullptr;
     SDL_Renderer* r_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* textures_[kPictures] = {};
     std::vector<BareSprite> sprites_;
     std::vector<size_t> order_;
 };
@@ -209,6 +224,7 @@ class EngineLoop {
   public:
     EngineLoop(const Options& o, int count) : o_(o), h_(EngineOptions(o, content_.dir)), motion_(o.width, o.height, 11) {
         renderer_ = engine::Renderer::Current();
+        renderer_->SetAtlas(o.atlas);
         if (o.window) {
             std::string why;
             auto window = engine::GameWindow::Open(o.width, o.height, why);
@@ -227,11 +243,14 @@ class EngineLoop {
             SDL_RendererInfo info{};
             if (SDL_GetRendererInfo(SDL_GetRenderer(w->Sdl()), &info) == 0) driver_ = info.name;
         }
-        auto circle = h_.GetEngine().GetResources().Load<engine::Sprite>("sprites/circle.svg");
+        std::shared_ptr<engine::Sprite> circles[kPictures];
+        for (int p = 0; p < kPictures; ++p)
+            circles[p] = h_.GetEngine().GetResources().Load<engine::Sprite>("sprites/circle" +
+                                                                            std::to_string(p) + ".svg");
         for (int i = 0; i < count; ++i) {
             engine::SceneObject* s = engine::SceneObject::Create("s");
             auto& sr = s->AddComponent<engine::SpriteRenderer>();
-            sr.sprite = circle;
+            sr.sprite = circles[i % kPictures];
             sr.sortingOrder = motion_.Layer();
             engine::Transform& t = s->GetTransform();
             t.SetPosition(motion_.Point());
@@ -260,7 +279,10 @@ class EngineLoop {
     // The picture, in a content folder of its own, made before the harness that reads it.
     struct CircleContent {
         engine::testing::TempDir dir;
-        CircleContent() { dir.Write("sprites/circle.svg", kCircle); }
+        CircleContent() {
+            for (int p = 0; p < kPictures; ++p)
+                dir.Write("sprites/circle" + std::to_string(p) + ".svg", Circle(p));
+        }
     };
 
     const Options& o_;
@@ -317,6 +339,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.window = true;
         } else if (a == "--headless") {
             o.window = false;
+        } else if (a == "--no-atlas") {
+            o.atlas = false;
         } else if (a == "--sprites" || a == "--stress") {
             const char* v = next();
             if (!v) return false;
@@ -353,7 +377,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] [--block B] [--size WxH]\n");
+                     "usage: stress_scene [--window | --headless] [--sprites N,N,...] [--frames F] "
+                     "[--block B] [--size WxH] [--no-atlas]\n");
         return 2;
     }
     // Both loops draw as fast as they can: a frame waits for nothing but its own drawing.
@@ -367,10 +392,10 @@ int main(int argc, char** argv) {
     // calls are batched as they would be by default.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    std::printf("stress scene, %s %dx%d (%s), %d frames of each loop at 1/60 s, in turns of %d\n",
+    std::printf("stress scene, %s %dx%d (%s), %d frames of each loop at 1/60 s, in turns of %d%s\n",
                 o.window ? "window" : "headless", o.width, o.height,
-                o.window ? (driver && *driver ? driver : "the engine's choice of renderer") : "software", o.frames,
-                o.block);
+                o.window ? (driver && *driver ? driver : "the engine's choice of renderer") : "software",
+                o.frames, o.block, o.atlas ? "" : ", without atlas pages");
     for (int count : o.counts) Compare(o, count);
     return 0;
 }

@@ -252,11 +252,17 @@ bool Renderer::SpritesPending() const {
     return rasters_->Pending(drawing);
 }
 
+void Renderer::SetAtlas(bool atlas) {
+    rasters_->SetAtlas(atlas);
+}
+
 DrawCounts Renderer::Counts() const {
     DrawCounts c;
     c.drawCalls = painter_->DrawCalls();
     c.rasterised = painter_->Rasterised();
     c.quads = painter_->Quads();
+    c.textureSwitches = painter_->TextureSwitches();
+    c.frame = drawnFrame_;
     c.rasterUploads = rasters_->Counts().uploads;
     c.rasterWaits = rasters_->Counts().drawWaits;
     return c;

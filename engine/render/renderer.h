@@ -61,6 +61,8 @@ struct DrawCounts {
     int drawCalls = 0;  // draw calls of the last frame: runs of quads or fills
     int rasterised = 0; // of those, the ones drawn by the engine itself, not by SDL
     int quads = 0;      // pictures and text blocks of the last frame
+    int textureSwitches = 0;    // runs of the last frame in another texture than the run before
+    int64_t frame = -1;         // the frame it drew (the clock's frame count), -1 before any
     int64_t rasterUploads = 0;  // sprite rasters made into textures so far
     int64_t rasterWaits = 0;    // rasters that a frame had to make or wait for, so far
 };
@@ -112,6 +114,9 @@ class Renderer final : public EngineSystem {
     // With false, every picture goes to SDL in its own call as a textured quad, pictures of one
     // colour too (the reference for batched drawing).
     void SetBatching(bool batching) { batching_ = batching; }
+    // With false, rasters made from now on get a texture of their own rather than a place on an
+    // atlas page (the reference for pages).
+    void SetAtlas(bool atlas);
     DrawCounts Counts() const;
 
     Fonts& GetFonts() { return *fonts_; }

@@ -15,13 +15,24 @@ namespace engine {
 namespace {
 
 // A block of text rendered once, white, and tinted when drawn; remade when what it shows changes.
+// It starts on a texture of its own; drawn unchanged kSettledDraws times, it moves onto an atlas
+// page among the pictures it is drawn with. A text that changes all the time (a clock, a counter)
+// stays apart, so that it does not fill pages with the room of its old blocks.
 struct TextBlock {
+    static constexpr int kSettledDraws = 30;
     std::string text, font;
     int pixels = 0, wrapPixels = 0;
     FontStyle style = FontStyle::Normal;
     TextAlignment alignment = TextAlignment::MiddleCenter;
     OwnedTexture texture;
+    AtlasPlace place;    // on a page, once settled
+    SurfacePtr surface;  // the pixels, until they go onto a page
+    int draws = 0;       // unchanged since made
     SDL_Point size{};
+
+    SDL_Texture* For(const RenderContext* ctx) const {
+        return place.page ? place.page->texture.For(ctx) : texture.For(ctx);
+    }
 
     bool Shows(std::string_view t, const TextStyle& s, int px, int wrap) const {
         return text == t && font == s.font && pixels == px && wrapPixels == wrap && style == s.style &&
@@ -65,7 +76,9 @@ void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, 
     vertices_.clear();
     softQuads_.clear();
     softPictures_.clear();
-    drawCalls_ = rasterised_ = quads_ = 0;
+    areas_.clear();
+    lastTexture_ = nullptr;
+    drawCalls_ = rasterised_ = quads_ = textureSwitches_ = 0;
     target_ = {};
     if (pixels && ctx_->software && soft::CanDrawInto(pixels->format->format) && !SDL_MUSTLOCK(pixels) &&
         pixels->w == screenWidth && pixels->h == screenHeight)
@@ -85,19 +98,30 @@ bool SdlPainter::Rasterise() {
             return false;
         picture.redLow = format == SDL_PIXELFORMAT_ABGR8888;
     }
-    int index = -1;
     if (!fillRun_) {
         // A streaming texture of SDL's software renderer keeps its pixels where a lock finds them
         // for as long as it lives; the textures of a frame live past its end.
         if (SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
         SDL_UnlockTexture(batchTexture_);
-        index = static_cast<int>(softPictures_.size());
-        softPictures_.push_back(picture);
     }
     for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
         soft::Quad& q = softQuads_.emplace_back();
         std::copy_n(&vertices_[i], 4, q.corners);
-        q.picture = index;
+        if (fillRun_) continue;
+        // The quad's picture: its rectangle of the texture (a raster on an atlas page).
+        const SDL_Rect& area = areas_[i / 4];
+        soft::Pixels part = picture;
+        if (area.w > 0) {
+            part.pixels = static_cast<Uint8*>(picture.pixels) +
+                          static_cast<ptrdiff_t>(area.y) * picture.pitch + static_cast<ptrdiff_t>(area.x) * 4;
+            part.width = area.w;
+            part.height = area.h;
+        }
+        const soft::Pixels& last = softPictures_.empty() ? part : softPictures_.back();
+        if (softPictures_.empty() || last.pixels != part.pixels || last.width != part.width ||
+            last.height != part.height)
+            softPictures_.push_back(part);
+        q.picture = static_cast<int>(softPictures_.size()) - 1;
     }
     ++rasterised_;
     return true;
@@ -136,12 +160,25 @@ void SdlPainter::Flush() {
                     // SDL_RenderCopy would.
                     for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
                 }
-                SDL_RenderGeometry(ctx_->renderer, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                                   indices_.data(), static_cast<int>(quads * 6));
+                // Texture coordinates of the quads' pictures become the texture's own.
+                sdlVertices_.assign(vertices_.begin(), vertices_.end());
+                for (size_t i = 0; i < sdlVertices_.size(); ++i) {
+                    const SDL_Rect& area = areas_[i / 4];
+                    if (area.w <= 0) continue;
+                    SDL_FPoint& uv = sdlVertices_[i].tex_coord;
+                    uv.x = (static_cast<float>(area.x) + uv.x * static_cast<float>(area.w)) /
+                           batchTextureSize_.x;
+                    uv.y = (static_cast<float>(area.y) + uv.y * static_cast<float>(area.h)) /
+                           batchTextureSize_.y;
+                }
+                SDL_RenderGeometry(ctx_->renderer, batchTexture_, sdlVertices_.data(),
+                                   static_cast<int>(sdlVertices_.size()), indices_.data(),
+                                   static_cast<int>(quads * 6));
             }
         }
     }
     vertices_.clear();
+    areas_.clear();
     batchTexture_ = nullptr;
     fillRun_ = false;
 }
@@ -151,8 +188,9 @@ void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affin
     if (color.A8() == 0 || rect.width == 0 || rect.height == 0) return;
     if (!sprite || sprite->File().empty()) {
         // A plain rectangle: any part of it looks the same.
-        static const RasterView white{{1, 1}, true, {255, 255, 255, 255}};
-        if (SDL_Texture* t = ctx_->White()) DrawTexture(t, white, rect, m, color, {0, 0, 1, 1}, false, false);
+        RasterView white;
+        if (SDL_Texture* t = rasters_.White(ctx_, white))
+            DrawTexture(t, white, rect, m, color, {0, 0, 1, 1}, false, false);
         return;
     }
     RasterView view;
@@ -219,7 +257,14 @@ void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2
         }
     }
     if (t != batchTexture_ || !batching_ || fillRun_) Flush();
+    if (batchTexture_ != t) {
+        // A run in another texture than the last: a graphics processor binds it.
+        if (t != lastTexture_) ++textureSwitches_;
+        lastTexture_ = t;
+    }
     batchTexture_ = t;
+    batchTextureSize_ = {static_cast<float>(view.textureSize.x), static_cast<float>(view.textureSize.y)};
+    areas_.push_back(view.area);
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
     const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, screenHeight_ - corners[i].y}, col, tex[i]});
@@ -234,10 +279,14 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     int wrapPixels = style.wrap ? static_cast<int>(std::lround(box.width * rasterScale)) : 0;
     if (!cache) cache = std::make_shared<TextBlock>();
     auto& block = *static_cast<TextBlock*>(cache.get());
-    SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.texture.For(ctx_.get()) : nullptr;
+    SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.For(ctx_.get()) : nullptr;
     if (!t) {
-        if (block.texture.For(ctx_.get())) Settle();  // quads taken this frame may show the old block
+        // Quads taken this frame may show the old block (a page lets go of its texture with its
+        // last raster).
+        if (block.For(ctx_.get())) Settle();
         block.texture.Reset();
+        block.place = {};
+        block.draws = 0;
         block.text.assign(text);
         block.font = style.font;
         block.pixels = pixels;
@@ -253,12 +302,27 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
         if (!t) return;
         block.texture = OwnedTexture(ctx_, t);
         block.size = {surface->w, surface->h};
+        block.surface = std::move(surface);
+    } else if (block.surface && ++block.draws >= TextBlock::kSettledDraws) {
+        AtlasPlace place = rasters_.Place(ctx_, *block.surface);
+        if (place.page) {
+            Settle();  // quads taken this frame may show its own texture
+            block.place = std::move(place);
+            block.texture.Reset();
+            t = block.place.page->texture.For(ctx_.get());
+        }
+        block.surface.reset();  // on a page, or too large for one
+    }
+    RasterView view{block.size};
+    if (block.place.page) {
+        view.area = block.place.rect;
+        view.textureSize = {block.place.page->size, block.place.page->size};
     }
     float w = static_cast<float>(block.size.x) / rasterScale,
           h = static_cast<float>(block.size.y) / rasterScale;
     float x = box.x + (box.width - w) * AlignmentX(style.alignment);
     float y = box.y + (box.height - h) * (1 - AlignmentY(style.alignment));
-    DrawTexture(t, {block.size}, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
+    DrawTexture(t, view, {x, y, w, h}, m, color, {0, 0, 1, 1}, false, false);
 }
 
 }  // namespace engine

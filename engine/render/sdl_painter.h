@@ -49,6 +49,8 @@ class SdlPainter final : public Painter {
     // The draw calls that were drawn here rather than by SDL.
     int Rasterised() const { return rasterised_; }
     int Quads() const { return quads_; }
+    // Runs drawn with another texture than the run of a texture before them (the first included).
+    int TextureSwitches() const { return textureSwitches_; }
 
     void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color,
                     const Rect2& uv, bool flipX, bool flipY) override;
@@ -72,16 +74,22 @@ class SdlPainter final : public Painter {
     bool mayWait_ = true;
     bool batching_ = true;
     soft::Pixels target_;  // no pixels: SDL draws
-    std::vector<soft::Quad> softQuads_;     // taken for the target, not yet drawn
+    std::vector<soft::Quad> softQuads_;  // taken for the target, not yet drawn
     std::vector<soft::Pixels> softPictures_;
     soft::BandDrawer bands_;
     // The run: quads of one texture, or (fillRun_) filled rectangles in the colour of their corners.
     SDL_Texture* batchTexture_ = nullptr;
     bool fillRun_ = false;
-    std::vector<SDL_Vertex> vertices_;  // four corners a quad; kept from frame to frame
+    // Four corners a quad, their texture coordinates in the quad's picture (0..1 of its area);
+    // kept from frame to frame.
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<SDL_Rect> areas_;  // a quad's picture in the texture (none: all of it)
+    SDL_FPoint batchTextureSize_{};
+    std::vector<SDL_Vertex> sdlVertices_;  // the run as SDL takes it, in the texture's coordinates
+    SDL_Texture* lastTexture_ = nullptr;
     std::vector<int> indices_;          // two triangles for every quad
     std::vector<SDL_FRect> fills_;      // a fill run as SDL takes it
-    int drawCalls_ = 0, rasterised_ = 0, quads_ = 0;
+    int drawCalls_ = 0, rasterised_ = 0, quads_ = 0, textureSwitches_ = 0;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/atlas.h"
 #include "engine/render/render_context.h"
 
 namespace engine {
@@ -31,6 +32,10 @@ class Sprite;
 // What a draw needs to know of a raster besides its texture.
 struct RasterView {
     SDL_Point size{};
+    // Where the raster's pixels lie in its texture (an atlas page, engine/render/atlas.h), and the
+    // texture's size; none: the whole texture is the raster.
+    SDL_Rect area{};
+    SDL_Point textureSize{};
     // Every pixel is `colour`: drawn upright it is a filled rectangle, which SDL's software
     // renderer fills many times faster than it scales and blends the picture, to the same pixels.
     bool plain = false;
@@ -83,8 +88,13 @@ class RasterWorkers {
 struct Raster {
     float scale = 0;                  // multiple of the picture's own size (PNG: 1)
     std::shared_ptr<RasterJob> job;   // until its pixels are uploaded
-    OwnedTexture texture;
+    AtlasPlace place;                 // its pixels on a page shared with other rasters, or
+    OwnedTexture texture;             // a texture of its own
     RasterView view;
+    // The texture that holds its pixels when that belongs to `ctx`, else null.
+    SDL_Texture* TextureFor(const RenderContext* ctx) const {
+        return place.page ? place.page->texture.For(ctx) : texture.For(ctx);
+    }
 };
 
 // What drawing keeps with a sprite (Sprite::renderData).
@@ -118,12 +128,20 @@ class SpriteRasters {
     // is drawn meanwhile.
     SDL_Texture* Texture(const Sprite& sprite, const std::shared_ptr<RenderContext>& ctx, float pixelWidth,
                          bool mayWait, RasterView& view);
+    // Pixels put onto an atlas page of the rasters' (no page: too large, or pages are off).
+    AtlasPlace Place(const std::shared_ptr<RenderContext>& ctx, const SDL_Surface& pixels) {
+        return useAtlas_ ? atlas_.Place(ctx, pixels) : AtlasPlace{};
+    }
+    // One white pixel, for plain rectangles: on an atlas page like the pictures it is drawn
+    // among, else the context's own.
+    SDL_Texture* White(const std::shared_ptr<RenderContext>& ctx, RasterView& view);
     // Uploads the rasters that workers have finished.
     void UploadFinished(const std::shared_ptr<RenderContext>& ctx);
     void WaitIdle() { workers_.WaitIdle(); }
     // A job is queued or running; with `uploads`, or a finished one waits for its upload.
     bool Pending(bool uploads) { return !workers_.Idle() || (uploads && !pending_.empty()); }
     const RasterCounts& Counts() const { return counts_; }
+    void SetAtlas(bool atlas) { useAtlas_ = atlas; }
 
   private:
     // A new raster of the sprite, its job queued for the workers or left for the caller to run.
@@ -131,6 +149,9 @@ class SpriteRasters {
     bool Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx);
 
     RasterWorkers workers_;
+    Atlas atlas_;
+    bool useAtlas_ = true;
+    AtlasPlace white_;
     std::vector<std::weak_ptr<SpriteTextures>> pending_;  // sprites with rasters not yet uploaded
     RasterCounts counts_;
 };

@@ -191,7 +191,10 @@ void SpriteRasters::Prepare(const Sprite& sprite, float pixelWidth) {
 
 bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_ptr<RenderContext>& ctx) {
     r.job->Finish();
-    SDL_Texture* t = r.job->surface ? ctx->MakeTexture(r.job->surface.get()) : nullptr;
+    if (r.job->surface) r.place = Place(ctx, *r.job->surface);
+    SDL_Texture* t = r.place.page     ? r.place.page->texture.For(ctx.get())
+                     : r.job->surface ? ctx->MakeTexture(r.job->surface.get())
+                                      : nullptr;
     if (!t) {
         std::string error = r.job->error.empty() ? SDL_GetError() : r.job->error;
         log::Error("The sprite " + data.name + " cannot be drawn: " + error);
@@ -199,9 +202,13 @@ bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_pt
         data.rasters.clear();
         return false;
     }
-    r.texture = OwnedTexture(ctx, t);
     const SDL_Surface& pixels = *r.job->surface;
-    r.view = {{pixels.w, pixels.h}, false, {}};
+    if (r.place.page) {
+        r.view = {{pixels.w, pixels.h}, r.place.rect, {r.place.page->size, r.place.page->size}};
+    } else {
+        r.texture = OwnedTexture(ctx, t);
+        r.view = {{pixels.w, pixels.h}, {}, {}};
+    }
     if (r.job->oneColour && pixels.format->BytesPerPixel == 4 && pixels.format->Amask) {
         SDL_GetRGBA(*static_cast<const Uint32*>(pixels.pixels), pixels.format, &r.view.colour.r, &r.view.colour.g,
                     &r.view.colour.b, &r.view.colour.a);
@@ -210,6 +217,21 @@ bool SpriteRasters::Upload(SpriteTextures& data, Raster& r, const std::shared_pt
     r.job.reset();  // the pixels are the texture's now
     ++counts_.uploads;
     return true;
+}
+
+SDL_Texture* SpriteRasters::White(const std::shared_ptr<RenderContext>& ctx, RasterView& view) {
+    view = {{1, 1}, {}, {}, true, {255, 255, 255, 255}};
+    SDL_Texture* t = white_.page ? white_.page->texture.For(ctx.get()) : nullptr;
+    if (!t && useAtlas_) {
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (s) SDL_FillRect(s.get(), nullptr, 0xFFFFFFFFu);
+        white_ = s ? Place(ctx, *s) : AtlasPlace{};
+        t = white_.page ? white_.page->texture.For(ctx.get()) : nullptr;
+    }
+    if (!t) return ctx->White();
+    view.area = white_.rect;
+    view.textureSize = {white_.page->size, white_.page->size};
+    return t;
 }
 
 void SpriteRasters::UploadFinished(const std::shared_ptr<RenderContext>& ctx) {
@@ -242,7 +264,7 @@ SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<
     if (data.broken) return nullptr;
     float scale = WantedScale(sprite, pixelWidth);
     // Rasters made for a renderer that has gone are made again.
-    std::erase_if(data.rasters, [&](const Raster& r) { return !r.job && !r.texture.For(ctx.get()); });
+    std::erase_if(data.rasters, [&](const Raster& r) { return !r.job && !r.TextureFor(ctx.get()); });
     Raster* chosen = nullptr;
     ptrdiff_t other = -1;  // a texture at another size, to show while the right one is made
     for (Raster& r : data.rasters) {
@@ -264,12 +286,12 @@ SDL_Texture* SpriteRasters::Texture(const Sprite& sprite, const std::shared_ptr<
         bool done = chosen->job->state.load(std::memory_order_acquire) == RasterJob::Done;
         if (!done && !mayWait && other >= 0) {
             view = data.rasters[other].view;
-            return data.rasters[other].texture.For(ctx.get());
+            return data.rasters[other].TextureFor(ctx.get());
         }
         if (!done) ++counts_.drawWaits;
         if (!Upload(data, *chosen, ctx)) return nullptr;
     }
-    SDL_Texture* t = chosen->texture.For(ctx.get());
+    SDL_Texture* t = chosen->TextureFor(ctx.get());
     // The widths this raster serves, in pixels, for the next draws.
     float perScale = sprite.IsVector() ? static_cast<float>(sprite.PixelWidth()) : 0;
     data.lastContext = ctx->serial;

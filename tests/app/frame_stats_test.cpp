@@ -56,6 +56,24 @@ TEST(FrameStats, WallTimeRunsFromAFramesStartToTheNextAndTheLastEndsWithTheRun) 
     EXPECT_EQ(stats.Report(), report + "(the work time includes the wait for the display's vertical sync)\n");
 }
 
+TEST(FrameStats, TheFramesDrawnGiveTheirDrawCallsAndTextureSwitches) {
+    FrameStats stats;
+    const int counts[][2] = {{9, 4}, {3, 2}, {40, 1}, {7, 7}};
+    for (const auto& [calls, switches] : counts) {
+        stats.FrameStarted(1);
+        stats.WorkEnded(1.001);
+        stats.Drawn(calls, switches);
+    }
+    stats.FrameStarted(2);  // a frame not drawn
+    stats.WorkEnded(2.001);
+    stats.Finish(2.01);
+    const std::string report = stats.Report();
+    EXPECT_NE(report.find("drawn frames: 4; draw calls a frame: median 7, most 40; texture switches a frame: "
+                          "median 2, most 7\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST(FrameStats, ARunWithoutFramesSaysSo) {
     FrameStats stats;
     stats.Finish(5);

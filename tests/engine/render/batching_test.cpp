@@ -77,27 +77,43 @@ struct DrawFixture {
     }
 };
 
-TEST(BatchedDrawing, RunsOfOneTextureAreOneCallEachAndTheOrderIsKept) {
+TEST(BatchedDrawing, RunsOfOneTextureAreOneCallEachAndPicturesOfOnePageOneTexture) {
     DrawFixture f;
-    // Three runs by sorting order: red, then green, then red again over both.
+    // By sorting order: red, a text (a texture of its own), green, red again, then a picture wider
+    // than half a page (a texture of its own too) and red over all: the pictures lie on one atlas
+    // page, so the text and the wide one alone break the runs.
+    f.content.Write("sprites/wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1100" height="20">)"
+                                        R"(<rect width="1100" height="20" fill="#e03020"/>)"
+                                        R"(<rect width="30" height="20" fill="#2040e0"/></svg>)");
     json world = {{"name", "World"}, {"children", json::array()}};
     for (int i = 0; i < 10; ++i) {
         float x = -2.0f + 0.4f * static_cast<float>(i);
         world["children"].push_back(DrawFixture::Sprite("red.svg", x, 0, 0));
-        world["children"].push_back(DrawFixture::Sprite("green.svg", x + 0.2f, 0.1f, 1));
-        world["children"].push_back(DrawFixture::Sprite("red.svg", x + 0.1f, 0.2f, 2));
+        world["children"].push_back(DrawFixture::Sprite("green.svg", x + 0.2f, 0.1f, 2));
+        world["children"].push_back(DrawFixture::Sprite("red.svg", x + 0.1f, 0.2f, 3));
     }
+    world["children"].push_back(
+        {{"name", "text"},
+         {"components", {{{"type", "WorldText"}, {"text", "between"}, {"sortingOrder", 1}}}}});
+    world["children"].push_back(DrawFixture::Sprite("wide.svg", 0, -1, 4));
+    world["children"].push_back(DrawFixture::Sprite("red.svg", 0, -1, 5));
     f.h->Spawn(world.dump());
     f.h->Step();
     f.R().RenderFrame();
-    EXPECT_EQ(f.R().Counts().quads, 30);
-    EXPECT_EQ(f.R().Counts().drawCalls, 3);
+    EXPECT_EQ(f.R().Counts().quads, 33);
+    EXPECT_EQ(f.R().Counts().drawCalls, 5);
+    EXPECT_EQ(f.R().Counts().textureSwitches, 5);
     // Headless every run is drawn by the engine's rasteriser, none by SDL.
-    EXPECT_EQ(f.R().Counts().rasterised, 3);
+    EXPECT_EQ(f.R().Counts().rasterised, 5);
+    // A text drawn unchanged for a while goes onto the page too: only the wide picture is apart.
+    for (int i = 0; i < 30; ++i) f.R().RenderFrame();
+    EXPECT_EQ(f.R().Counts().drawCalls, 3);
+    EXPECT_EQ(f.R().Counts().textureSwitches, 3);
     f.R().SetBatching(false);
     f.R().RenderFrame();
-    EXPECT_EQ(f.R().Counts().drawCalls, 30);
-    EXPECT_EQ(f.R().Counts().rasterised, 30);
+    EXPECT_EQ(f.R().Counts().drawCalls, 33);
+    EXPECT_EQ(f.R().Counts().rasterised, 33);
+    EXPECT_EQ(f.R().Counts().textureSwitches, 3);
 }
 
 // Whatever the frame holds, batching changes how many calls reach SDL, never a pixel.
@@ -142,15 +158,18 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
                    {"children", {DrawFixture::Sprite("blue.svg", 1, 0, 2)}}};
     skewed["children"][0]["transform"]["scale"] = {2, 0.5, 1};
     world["children"].push_back(skewed);
-    f.h->Spawn(world.dump());
-    f.h->Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    const std::string canvas = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "panel", "components": [{"type": "UIRect", "anchoredPosition": [0, -300], "size": [400, 120]},
                                           {"type": "UIImage", "color": [1, 1, 1, 0.6]}]},
         {"name": "icon", "components": [{"type": "UIRect", "anchoredPosition": [-150, -300], "size": [80, 80]},
                                          {"type": "UIImage", "sprite": "sprites/red.svg"}]},
         {"name": "label", "components": [{"type": "UIRect", "anchoredPosition": [0, -300], "size": [300, 60]},
-                                          {"type": "UIText", "text": "Level 1", "fontSize": 40}]}]})");
+                                          {"type": "UIText", "text": "Level 1", "fontSize": 40}]}]})";
+    f.h->Spawn(world.dump());
+    f.h->Spawn(canvas);
     f.h->Step();
+    // Drawn a while, so that the texts lie on the pages too.
+    for (int i = 0; i < 30; ++i) f.R().RenderFrame();
     engine::SpritePixels batched = f.Shot("batched");
     int batchedCalls = f.R().Counts().drawCalls;
     f.R().SetBatching(false);
@@ -160,9 +179,23 @@ TEST(BatchedDrawing, AFrameDrawnInRunsEqualsTheSameFrameDrawnOneCallAPicture) {
     ASSERT_EQ(single.height, 960);
     EXPECT_LT(batchedCalls, singleCalls);
     EXPECT_EQ(f.R().Counts().rasterised, singleCalls);
-    size_t differing = 0;
-    for (size_t i = 0; i < batched.argb.size(); ++i) differing += batched.argb[i] != single.argb[i];
+    // The same frame again with a texture for every picture, one call a picture: the pictures on
+    // atlas pages show the same pixels as pictures of their own.
+    DrawFixture own;
+    own.R().SetAtlas(false);
+    own.R().SetBatching(false);
+    own.h->Spawn(world.dump());
+    own.h->Spawn(canvas);
+    own.h->Step();
+    engine::SpritePixels apart = own.Shot("apart");
+    ASSERT_EQ(apart.argb.size(), batched.argb.size());
+    size_t differing = 0, fromApart = 0;
+    for (size_t i = 0; i < batched.argb.size(); ++i) {
+        differing += batched.argb[i] != single.argb[i];
+        fromApart += batched.argb[i] != apart.argb[i];
+    }
     EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(fromApart, 0u);
 }
 
 // A level's pictures are rasterised ahead, while it loads: the frame that first shows them makes
