@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/level_player.h"
@@ -326,18 +327,31 @@ class ChapterOneSolved : public SolverTest {
     }
 };
 
-// Every level of both chapters says the same whether the search leaves out orders or not.
-TEST_F(ChapterOneSolved, LeavingOutOrdersChangesNothingTheSolverReportsOnTheContent) {
+// Every level of both chapters says the same whether the search leaves out orders or not: a test
+// a level, since the whole search of the larger ones takes a minute under the sanitizers.
+class ContentSearched : public ChapterOneSolved, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ContentSearched, LeavingOutOrdersChangesNothingTheSolverReports) {
     SearchLimits whole;
     whole.reduce = false;
+    const auto [chapter, level] = GetParam();
+    EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {chapter, level}, {})),
+              Said(SearchLevel(h.GetEngine(), {chapter, level}, whole)));
+}
+
+std::vector<std::pair<int, int>> ContentLevels() {
+    std::vector<std::pair<int, int>> out;
     const int levels[] = {12, 10};
     for (int chapter = 0; chapter < 2; ++chapter)
-        for (int level = 0; level < levels[chapter]; ++level) {
-            SCOPED_TRACE("level " + std::to_string(chapter + 1) + "-" + std::to_string(level + 1));
-            EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {chapter, level}, {})),
-                      Said(SearchLevel(h.GetEngine(), {chapter, level}, whole)));
-        }
+        for (int level = 0; level < levels[chapter]; ++level) out.emplace_back(chapter, level);
+    return out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ContentSearched, ::testing::ValuesIn(ContentLevels()),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& param) {
+                             return "level_" + std::to_string(param.param.first + 1) + "_" +
+                                    std::to_string(param.param.second + 1);
+                         });
 
 // All twelve, the last two (which open once the second chapter is done) included.
 TEST_F(ChapterOneSolved, EveryLevelCanBeWonHasNoDeadEndAndItsScriptsAgree) {
