@@ -316,6 +316,14 @@ void BandDrawer::Draw(const Pixels& target, const std::vector<Quad>& quads,
     nextBand_ = bandsDone_ = 0;
     ++generation_;
     wake_.notify_all();
+    DrawBandsLeft(lock);
+    done_.wait(lock, [&] { return bandsDone_ == bands_ && busy_ == 0; });
+    target_ = nullptr;
+    quads_ = nullptr;
+    pictures_ = nullptr;
+}
+
+void BandDrawer::DrawBandsLeft(std::unique_lock<std::mutex>& lock) {
     while (nextBand_ < bands_) {
         const int band = nextBand_++;
         lock.unlock();
@@ -323,10 +331,6 @@ void BandDrawer::Draw(const Pixels& target, const std::vector<Quad>& quads,
         lock.lock();
         ++bandsDone_;
     }
-    done_.wait(lock, [&] { return bandsDone_ == bands_ && busy_ == 0; });
-    target_ = nullptr;
-    quads_ = nullptr;
-    pictures_ = nullptr;
 }
 
 void BandDrawer::Work() {
@@ -337,13 +341,7 @@ void BandDrawer::Work() {
         if (stopping_) return;
         seen = generation_;
         ++busy_;
-        while (nextBand_ < bands_) {
-            const int band = nextBand_++;
-            lock.unlock();
-            DrawBand(band);
-            lock.lock();
-            ++bandsDone_;
-        }
+        DrawBandsLeft(lock);
         --busy_;
         if (bandsDone_ == bands_ && busy_ == 0) done_.notify_one();
     }

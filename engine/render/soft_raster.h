@@ -78,6 +78,8 @@ class BandDrawer {
 
   private:
     void DrawBand(int band);
+    // Draws bands until none is left to take; `lock` (of mutex_) is held on entry and on return.
+    void DrawBandsLeft(std::unique_lock<std::mutex>& lock);
     void Work();
 
     const int workers_;
