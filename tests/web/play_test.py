@@ -3,8 +3,9 @@
 (cdp.py). A player's run: the loading screen, level 1 won by taps on the canvas, the win popup and
 Next, level 2; the page reloaded shows level 2 again (the record kept in IndexedDB); the page hidden
 saves the record at the pause, and shown again resumes. In the second level the back key (Escape,
-and the browser's back) opens and closes the popup that asks before going home. Each step's screenshot must show the
-game's own pixels (a canvas of many colours, not a blank one), saved in --out.
+and the browser's back) opens and closes the popup that asks before going home. Each step's
+screenshot must show the game's own pixels (a canvas of many colours, not a blank one), saved in
+--out.
 
     scripts/web test [--out DIR] [--port PORT]
 """
