@@ -38,6 +38,11 @@ trinkit_web_library(SDL2_image SDL2_image::SDL2_image)
 trinkit_web_library(SDL2_ttf SDL2_ttf::SDL2_ttf)
 trinkit_web_library(SDL2_mixer SDL2_mixer::SDL2_mixer)
 
+# pkg-config (libvorbisfile, engine/CMakeLists.txt) reads the prefix's static libraries: --static
+# links what they need in turn (libvorbis, libogg).
+find_package(PkgConfig REQUIRED)
+set(PKG_CONFIG_ARGN --static)
+
 set(TRINKIT_WEB_DIR "${CMAKE_CURRENT_LIST_DIR}/../engine/platform/web")
 set(TRINKIT_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font packed with the page")
 

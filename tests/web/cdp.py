@@ -188,6 +188,14 @@ class Browser:
         self.pump(0.1)
         self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
 
+    def key(self, key, code, key_code):
+        """A key pressed and released, as a keyboard gives it: the DOM's key and code, and the
+        legacy keyCode (SDL's Emscripten backend reads its scancode from keyCode alone)."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
+                      nativeVirtualKeyCode=key_code)
+            self.pump(0.1)
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()

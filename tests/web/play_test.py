@@ -2,8 +2,10 @@
 """End to end in a real browser: the web build served on 127.0.0.1 and played in headless Chromium
 (cdp.py). A player's run: the loading screen, level 1 won by taps on the canvas, the win popup and
 Next, level 2; the page reloaded shows level 2 again (the record kept in IndexedDB); the page hidden
-saves the record at the pause, and shown again resumes. Each step's screenshot must show the
-game's own pixels (a canvas of many colours, not a blank one), saved in --out.
+saves the record at the pause, and shown again resumes. In the second level the back key (Escape,
+and the browser's back) opens and closes the popup that asks before going home. Each step's
+screenshot must show the game's own pixels (a canvas of many colours, not a blank one), saved in
+--out.
 
     scripts/web test [--out DIR] [--port PORT]
 """
@@ -202,7 +204,18 @@ def play(run):
     # top right), then the second level.
     b.tap(*at(CLOSE_AD))
     b.pump(3)
-    run.shot("level-2")
+    level_2 = run.shot("level-2")
+    # The back key in a level asks before going home: Escape opens the popup, which dims the level
+    # behind it; the browser's back gesture (the page's history) is the back key too and closes it.
+    b.key("Escape", "Escape", 27)
+    b.pump(2)
+    _, shown_mean = colours(level_2)
+    _, asking_mean = colours(run.shot("escape-asks-home"))
+    assert asking_mean < shown_mean - 25, f"Escape in the level opened no popup (mean {asking_mean:.0f})"
+    b.evaluate("history.back()")
+    b.pump(2)
+    _, back_mean = colours(run.shot("back-closed-popup"))
+    assert abs(back_mean - shown_mean) < 10, f"the browser's back left the popup open (mean {back_mean:.0f})"
     record = read_record(run)
     assert record is not None, "no record was saved after the level switch"
     assert record.get("SelectedLevelIndex") == 1, f"the record after Next selects {record}"

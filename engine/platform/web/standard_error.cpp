@@ -15,4 +15,9 @@ void WriteToTerminal(int, std::string_view text) {
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
 }
 
+// The console shows no terminal's colours.
+bool IsTerminal(std::FILE*) {
+    return false;
+}
+
 }  // namespace engine::platform
