@@ -18,6 +18,7 @@
 #include "engine/audio/audio.h"
 #include "engine/content/resources.h"
 #include "engine/core/world.h"
+#include "engine/platform/sanitizers.h"
 #include "engine/render/sprite.h"
 #include "engine/testing/testing.h"
 #include "game/gameplay/level_config.h"
@@ -334,9 +335,15 @@ class ContentSearched : public ChapterOneSolved, public ::testing::WithParamInte
 TEST_P(ContentSearched, LeavingOutOrdersChangesNothingTheSolverReports) {
     SearchLimits whole;
     whole.reduce = false;
+#if TRINKIT_ASAN
+    // Under the sanitizers a state's replay is many times slower: a level whose whole search is
+    // larger than this (2-10's 401 states took over five minutes) is compared by the other builds.
+    whole.maxStates = 200;
+#endif
     const auto [chapter, level] = GetParam();
-    EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {chapter, level}, {})),
-              Said(SearchLevel(h.GetEngine(), {chapter, level}, whole)));
+    const LevelReport all = SearchLevel(h.GetEngine(), {chapter, level}, whole);
+    if (!all.complete) GTEST_SKIP() << "the whole search stops at " << whole.maxStates << " states in this build";
+    EXPECT_EQ(Said(SearchLevel(h.GetEngine(), {chapter, level}, {})), Said(all));
 }
 
 std::vector<std::pair<int, int>> ContentLevels() {
