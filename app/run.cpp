@@ -40,8 +40,9 @@ public:
     engine::Engine& GetEngine() override { return engine_; }
     bool Ended() const override { return ended_; }
     void Quit() override { ended_ = true; }
+    double Seconds() override { return engine_.GetClock().Realtime(); }
 
-    bool RunFrame() {
+    bool RunFrame() override {
         if (ended_) return false;
         if (engine::platform::StopRequested() || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
             ended_ = true;
@@ -51,20 +52,15 @@ public:
         ++frames_;
         return true;
     }
-    bool RunFrames(long long n) override {
+    bool RunFrames(long long n) {
         for (long long i = 0; i < n; ++i)
             if (!RunFrame()) return false;
         return !ended_;
     }
-    void RunUntilEnd() {
-        while (RunFrame()) {
+    // Runs frames until the run ends, or until `wantsFrame`, asked before each, says no more.
+    void RunUntilEnd(const std::function<bool()>& wantsFrame = {}) {
+        while ((!wantsFrame || wantsFrame()) && RunFrame()) {
         }
-    }
-    bool RunFor(double seconds) override {
-        double target = engine_.GetClock().Realtime() + seconds;
-        while (engine_.GetClock().Realtime() + 1e-9 < target)
-            if (!RunFrame()) return false;
-        return !ended_;
     }
 
 private:
@@ -259,7 +255,8 @@ int RunGame(const Options& options) {
             auto play = [&](auto& loop) {
                 // A script ends the run after its last line, also one with no commands at all.
                 if (scripted) {
-                    RunScript(script, commands, loop);
+                    ScriptRunner runner(script, commands, loop);
+                    loop.RunUntilEnd([&runner] { return runner.Advance(); });
                 } else if (options.frames) {
                     loop.RunFrames(*options.frames);
                 } else {
