@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/platform/file_lock.h"
+#include "engine/platform/main_loop.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -235,7 +236,11 @@ int RunGame(const Options& options) {
             if (renderer && renderer->AttachWindow(std::move(window), &why)) {
                 shown = renderer->Window();
                 stats.showingWaitsForDisplay = renderer->HasVsync();
-                engine.UseWallClock();
+                // A script in a page keeps the fixed step of the headless run, one step an animation
+                // frame: the desktop's level scripts, written for those frames, play there the same
+                // (a level waits for its pictures within the frame, and shows after the frames it
+                // takes headless, never after however many the workers happen to need).
+                if (!(scripted && engine::platform::SystemDrivesLoop())) engine.UseWallClock();
             } else {
                 engine::log::Error("The window cannot be drawn into (" + why + "): running headless");
             }

@@ -77,7 +77,8 @@ bool WindowLoop::RunFrames(long long n) {
 }
 
 double WindowLoop::Seconds() {
-    return SteadySeconds();
+    const engine::Clock& clock = engine_.GetClock();
+    return clock.GetMode() == engine::Clock::Mode::FixedStep ? clock.Realtime() : SteadySeconds();
 }
 
 }  // namespace app

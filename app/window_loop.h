@@ -6,6 +6,8 @@
 // after a given number of frames. Where the system drives the loop (a browser), RunUntilEnd hands
 // the frames to it instead, the system paces them, and the run quits when they end; the data
 // folder's files go to the system's persistent storage after every frame that saved the record.
+// A script's waits count on the engine's clock when it keeps the fixed step (a script in a page),
+// else on the wall clock.
 
 #include <filesystem>
 #include <functional>
