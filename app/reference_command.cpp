@@ -236,7 +236,7 @@ void DescribeType(const Writer& w, const TypeInfo& t, const std::vector<std::str
             const engine::FieldDesc& f = t.Fields()[i];
             const TypeInfo& owner = FieldOwner(t, i);
             std::string name = w.Code(f.name);
-            if (&owner != &t) name += " (" + owner.Name() + ")";
+            if (&owner != &t) name += " (from " + owner.Name() + ")";
             std::vector<std::string> row{name, f.codec->Describe()};
             if (withDefaults) row.push_back(w.Default(defaults.contains(f.name) ? defaults[f.name] : nullptr));
             row.push_back(w.RefersTo(f.codec->Target()));

@@ -128,7 +128,7 @@ TEST(ReferenceTest, InheritedFieldsShowTheKindsDefaultsAndOperationsOnlyOnTheirO
     const std::string page = ProbeReference(ReferenceFormat::Markdown).text;
     const std::string big = Section(page, "ProbeBigHolder");
     EXPECT_NE(big.find("Base: [ProbeHolder](#probeholder)"), std::string::npos);
-    EXPECT_NE(big.find("| `count` (ProbeHolder) | an integer | `7` |"), std::string::npos);
+    EXPECT_NE(big.find("| `count` (from ProbeHolder) | an integer | `7` |"), std::string::npos);
     EXPECT_NE(big.find("| `big` | true or false | `true` |"), std::string::npos);
     EXPECT_NE(big.find("| `ProbeBigHolder.Grow` | none |"), std::string::npos);
     EXPECT_EQ(big.find("ProbeBigHolder.Go"), std::string::npos);
@@ -142,7 +142,7 @@ TEST(ReferenceTest, InheritedFieldsShowTheKindsDefaultsAndOperationsOnlyOnTheirO
     const std::string step = Section(page, "ProbeStep");
     EXPECT_NE(step.find("| Field | Type | Refers to |"), std::string::npos);
     EXPECT_NE(step.find("Kinds: [ProbeJump](#probejump)."), std::string::npos);
-    EXPECT_NE(Section(page, "ProbeJump").find("| `interval` (ProbeStep) | a number | `0.5` |"), std::string::npos);
+    EXPECT_NE(Section(page, "ProbeJump").find("| `interval` (from ProbeStep) | a number | `0.5` |"), std::string::npos);
 
     const std::string mood = Section(page, "ProbeMood");
     EXPECT_NE(mood.find("| `Cross` | 3 |"), std::string::npos);
