@@ -318,10 +318,10 @@ Reference WriteReference(const engine::TypeRegistry& registry, ReferenceFormat f
         "- A record is an object with the fields of its type, without a " + w.Code("\"type\"") + ".",
         "- A field that refers to an object holds its path: in a template from the template's root (" +
             w.Code("\".\"") + " is the root itself, " + w.Code("\"Card/Stars\"") +
-            " a child's child), in a scene from the scene's top. One that refers to a component names "
+            " a child's child), in a scene from one of its root objects. One that refers to a component names "
             "an object that carries it.",
         "- A callback list is a list of actions " +
-            w.Code("{ \"target\": \"Door\", \"call\": \"ResultSequence.Happen\", \"args\": [] }") +
+            w.Code("{ \"target\": \"Key\", \"call\": \"SceneObject.SetActive\", \"args\": [false] }") +
             ": the call names a type and one of its operations (or of its bases), listed with each type; "
             "an operation that takes an argument gets it in " + w.Code("\"args\"") + ".",
     };
