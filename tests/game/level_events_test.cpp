@@ -131,7 +131,7 @@ TEST_F(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAn
     int finished = 0;
     ShowTheInterstitialAsTheWinPopupWill(*this, finished);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     auto revenue = [](const char* format, const char* unit, double value, const char* text) {
         nlohmann::ordered_json additional = {{"ad_platform", "appLovin"}, {"ad_source", "Trinkit Test Ads"},
                                              {"ad_unit_name", unit},      {"ad_format", format},

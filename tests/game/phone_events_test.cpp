@@ -119,12 +119,12 @@ TEST_F(PhoneEventsTest, TheEndOfALevelStaysAndAFullScreenAdTakesTheKeyFromTheGam
     EXPECT_EQ(Ui().PopupOpenCount(), 1);
     // Next shows an interstitial over everything: the key is nobody's below it.
     Tap("GameCanvas/Popups/PopupWin/Card/Next");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Interstitial);
     testwindow::Push(Key(SDLK_AC_BACK));
     window->HandleEvents(h->GetEngine());
     Step();
     EXPECT_FALSE(engine::input::BackPressed());
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
 }
 
 TEST_F(PhoneEventsTest, OnTheHomeScreenBackClosesTheChapterListAndElseDoesNothing) {

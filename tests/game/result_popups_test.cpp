@@ -89,7 +89,7 @@ TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     EXPECT_FALSE(OnDevice().contains("SelectedLevelIndex"));  // wins change the record in memory only
     Tap("Popups/PopupWin/Card/Next");
     // The interstitial lets the game go on as soon as it is displayed.
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "next"));
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "next complete"));
     EXPECT_FALSE(MRecShown());
@@ -164,7 +164,7 @@ TEST_F(ResultPopupsTest, RestartAfterALossPlaysTheLevelAgainWithTheFailKept) {
     ASSERT_TRUE(Ui().IsPopupOpen(PopupId::Lose));
     EXPECT_EQ(Music(), "audio/music_lose.ogg");
     Tap("Popups/PopupLose/Card/Restart");
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     ASSERT_TRUE(Plays(3));
     EXPECT_EQ(OnDevice()["FailCount"], 1);
     EXPECT_EQ(OnDevice()["SelectedLevelIndex"], 2);
@@ -174,7 +174,7 @@ TEST_F(ResultPopupsTest, SkipPassesTheLostLevelOnceTheRewardIsEarned) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Manager().Lose();
     Tap("Popups/PopupLose/Card/Skip");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
     StepSeconds(2);  // watching: nothing is passed before the reward
     EXPECT_EQ(Record().SelectedLevelIndex, 2);
     EXPECT_EQ(Record().FailCount, 1);
@@ -239,7 +239,7 @@ TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     EXPECT_FALSE(Ui().HasOpenPopup());
     Tap("Panel/ButtonHome");
     Tap("Popups/PopupConfirmBackHome/Card/Yes");
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     // The home scene comes once the overlay has closed; the switch saved the record.
     ASSERT_TRUE(StepUntil([this] { return h->Find("HomeCanvas/PanelHome") != nullptr; }, 3));
     EXPECT_FALSE(h->Find("Level_3"));
@@ -299,7 +299,7 @@ TEST_F(ResultPopupsTest, TheHintAdIsOfferedPastTheFirstLevelAndRefillsTheStockTo
     StepSeconds(2);
     EXPECT_EQ(Analytics("ads_reward_offer"), (std::vector<std::string>{R"({"placement":"gameplay_hint"})"}));
     Tap("Panel/ButtonHint");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
     CloseFullScreen();
     Step();
     EXPECT_EQ(Record().HintAmount, 1);
