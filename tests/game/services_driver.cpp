@@ -5,6 +5,7 @@
 #include <future>
 #include <random>
 
+#include "engine/content/resources.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/services.h"
 #include "services_game_fixture.h"
@@ -90,7 +91,11 @@ class FakeDriver final : public ServicesDriver {
     explicit FakeDriver(ServicesGame& game) : game_(game), fake_(*RecordingServices::Current()) {
         fake_.clock = [this] { return game_.Now(); };
         fake_.onFrame = [this] { Answer(); };
-        Use({});
+        // The run's settings file, as the local services read it.
+        es::ServiceSettings settings;
+        if (auto file = engine::Runtime::Current().Get<engine::Resources>().Locate(es::kSettingsFile))
+            settings = es::LoadServiceSettings(*file, es::kSettingsFile);
+        Use(std::move(settings));
     }
     ~FakeDriver() override {
         fake_.onFrame = nullptr;
