@@ -108,6 +108,8 @@ class RecordingServices final : public engine::EngineSystem,
         bool created = false, visible = false;
         double createdAt = 0;
         engine::Color background;
+        es::AdViewPosition preset = es::AdViewPosition::BottomCenter;
+        std::optional<engine::Vec2> positionDp;  // the top-left corner, when placed by a point
     };
     std::array<View, kFormats> views;  // the banner's and the medium rectangle's
     int cmpShown = 0;
@@ -211,15 +213,22 @@ class RecordingServices final : public engine::EngineSystem,
         views[static_cast<int>(Format::Banner)].background = color;
     }
     es::AdViewEvents& MRec() override { return mrec; }
-    void CreateMRec(const std::string&, es::AdViewPosition) override { Create("CreateMRec", Format::MRec); }
+    void CreateMRec(const std::string&, es::AdViewPosition position) override {
+        Create("CreateMRec", Format::MRec);
+        views[static_cast<int>(Format::MRec)].preset = position;
+    }
     void ShowMRec(const std::string&) override { SetVisible("ShowMRec", Format::MRec, true); }
     void HideMRec(const std::string&) override { SetVisible("HideMRec", Format::MRec, false); }
-    void UpdateMRecPosition(const std::string&, es::AdViewPosition) override {
+    void UpdateMRecPosition(const std::string&, es::AdViewPosition position) override {
         Record("mediation UpdateMRecPosition preset");
+        View& v = views[static_cast<int>(Format::MRec)];
+        v.preset = position;
+        v.positionDp.reset();
     }
     void UpdateMRecPosition(const std::string&, float x, float y) override {
         Record("mediation UpdateMRecPosition " + std::to_string(static_cast<int>(x)) + "," +
                std::to_string(static_cast<int>(y)));
+        views[static_cast<int>(Format::MRec)].positionDp = engine::Vec2{x, y};
     }
     float GetAdaptiveBannerHeight(float) const override { return 50; }
     bool IsTablet() const override { return false; }

@@ -22,6 +22,7 @@ namespace {
 
 class LocalDriver final : public ServicesDriver {
   public:
+    explicit LocalDriver(ServicesGame& game) : game_(game) {}
     es::ServicesSystem& Services() { return *es::ServicesSystem::Current(); }
 
     void Use(es::ServiceSettings settings) override { Services().UseSettings(std::move(settings)); }
@@ -50,6 +51,12 @@ class LocalDriver final : public ServicesDriver {
             if (static_cast<int>(v.format) == static_cast<int>(format)) return true;
         return false;
     }
+    std::optional<float> MRecTop() override {
+        for (const auto& v : Services().Screen().Views())
+            if (v.format == es::AdFormat::MRec)
+                return static_cast<float>(game_.h->GetEngine().GetDevice().ScreenHeight()) - v.frame.Max().y;
+        return std::nullopt;
+    }
     void AppPaused(bool paused) override { Services().AppState().Feed(paused); }
     bool InBackground() override { return Services().AppState().State() == es::AppState::Background; }
     bool AttributionStarted() override { return Services().Attribution().IsStarted(); }
@@ -73,6 +80,9 @@ class LocalDriver final : public ServicesDriver {
             ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         }
     }
+
+  private:
+    ServicesGame& game_;
 };
 
 static_assert(static_cast<int>(es::AdFormat::Interstitial) == static_cast<int>(Format::Interstitial) &&
@@ -129,6 +139,22 @@ class FakeDriver final : public ServicesDriver {
     bool ViewShown(Format format) override {
         const auto& v = fake_.views[static_cast<int>(format)];
         return v.created && v.visible;
+    }
+    // The fake's density is 1: a unit is a pixel.
+    std::optional<float> MRecTop() override {
+        const auto& v = fake_.views[static_cast<int>(Format::MRec)];
+        if (!ViewShown(Format::MRec)) return std::nullopt;
+        if (v.positionDp) return v.positionDp->y;
+        float screen = static_cast<float>(game_.h->GetEngine().GetDevice().ScreenHeight()), height = 250;
+        switch (v.preset) {
+            case es::AdViewPosition::TopLeft:
+            case es::AdViewPosition::TopCenter:
+            case es::AdViewPosition::TopRight: return 0.0f;
+            case es::AdViewPosition::Centered:
+            case es::AdViewPosition::CenterLeft:
+            case es::AdViewPosition::CenterRight: return (screen - height) / 2;
+            default: return screen - height;
+        }
     }
     void AppPaused(bool paused) override {
         es::AppState next = paused ? es::AppState::Background : es::AppState::Foreground;
@@ -446,7 +472,7 @@ class FakeDriver final : public ServicesDriver {
 
 }  // namespace
 
-std::unique_ptr<ServicesDriver> MakeLocalDriver(ServicesGame&) { return std::make_unique<LocalDriver>(); }
+std::unique_ptr<ServicesDriver> MakeLocalDriver(ServicesGame& game) { return std::make_unique<LocalDriver>(game); }
 std::unique_ptr<ServicesDriver> MakeFakeDriver(ServicesGame& game) { return std::make_unique<FakeDriver>(game); }
 
 }  // namespace services_game_test

@@ -54,6 +54,8 @@ class ServicesDriver {
     virtual int Loads(Format format) = 0;
     // A banner or medium rectangle on screen (made and shown, filled or not).
     virtual bool ViewShown(Format format) = 0;
+    // The top edge of the medium rectangle on screen, in pixels from the screen's top.
+    virtual std::optional<float> MRecTop() = 0;
     // The app goes to the background (true) or comes back; the notification follows at the next
     // frame boundary.
     virtual void AppPaused(bool paused) = 0;
