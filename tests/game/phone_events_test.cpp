@@ -110,6 +110,7 @@ TEST_F(PhoneEventsTest, BackClosesTheTopPopupOnlyAsItsCloseButtonDoes) {
     EXPECT_FALSE(Ui().IsPopupOpen(PopupId::ConfirmBackHome)) << "one press closes one popup";
 }
 
+// On the local services alone: the ad they draw over the window is what takes the key.
 TEST_F(PhoneEventsTest, TheEndOfALevelStaysAndAFullScreenAdTakesTheKeyFromTheGame) {
     Play(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3})");
     h->Find("LevelManager")->GetComponent<game::LevelManager>()->Win();

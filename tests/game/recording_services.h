@@ -84,7 +84,10 @@ class RecordingServices final : public engine::EngineSystem,
     // Every call, in order: "<service> <call>[ <what it carried>]".
     std::vector<std::string> calls;
     // The events the services received, in order.
-    std::vector<SentEvent> sent;
+    std::vector<SentEvent> Sent() const {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
     size_t Count(const std::string& call) const {
         std::lock_guard lock(mutex_);
         size_t n = 0;
@@ -349,7 +352,7 @@ class RecordingServices final : public engine::EngineSystem,
     void Record(const std::string& line, std::optional<SentEvent> event = std::nullopt) {
         std::lock_guard lock(mutex_);
         calls.push_back(line);
-        if (event) sent.push_back(std::move(*event));
+        if (event) sent_.push_back(std::move(*event));
     }
     void Load(const char* call, Format format) {
         Record(std::string("mediation ") + call);
@@ -376,6 +379,7 @@ class RecordingServices final : public engine::EngineSystem,
 
     std::shared_ptr<es::Executors> executors_ = std::make_shared<es::Executors>();
     mutable std::mutex mutex_;
+    std::vector<SentEvent> sent_;
     std::map<std::string, std::string> active_;
     engine::Event<const es::SdkConfiguration&> initialized_;
     engine::Event<es::AppState> appStateChanged_;

@@ -166,7 +166,7 @@ class FakeDriver final : public ServicesDriver {
     bool ConsentDialogShown() override { return fake_.cmpShown > 0; }
     std::vector<Row> Events(const std::string& service) override {
         std::vector<Row> rows;
-        for (const auto& e : fake_.sent) {
+        for (const auto& e : fake_.Sent()) {
             if (!service.empty() && e.service != service) continue;
             Row row{e.service, e.name, e.parameters};
             Hide(row.parameters);
