@@ -29,12 +29,7 @@ class LocalDriver final : public ServicesDriver {
     std::optional<FullScreenAd> FullScreen() override {
         auto ad = Services().Screen().FullScreen();
         if (!ad) return std::nullopt;
-        switch (ad->kind) {
-            case es::FullScreenAdKind::Interstitial: return FullScreenAd::Interstitial;
-            case es::FullScreenAdKind::Rewarded: return FullScreenAd::Rewarded;
-            case es::FullScreenAdKind::AppOpen: return FullScreenAd::AppOpen;
-        }
-        return std::nullopt;
+        return ad->kind;
     }
     bool CanClose() override {
         auto ad = Services().Screen().FullScreen();

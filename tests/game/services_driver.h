@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/services/ad_screen.h"
 #include "engine/services/settings.h"
 #include "recording_services.h"
 
@@ -29,7 +30,8 @@ enum class Backend { Local, Fake };
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
 inline void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Local ? "local services" : "recording fake"); }
 
-enum class FullScreenAd { Interstitial, Rewarded, AppOpen };
+// The kinds of full-screen ad, as the local services name them.
+using FullScreenAd = es::FullScreenAdKind;
 
 struct Row {
     std::string service;
