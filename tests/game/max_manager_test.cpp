@@ -367,6 +367,28 @@ TEST_P(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
         }));
 }
 
+// A click on an interstitial goes to analytics after its show; a click on a rewarded ad is not
+// reported.
+TEST_P(ShippedMaxManagerTest, AClickOnAnInterstitialIsReportedToAnalytics) {
+    StartQuick();
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && RewardedReady() && Firebase().IsReady(); }));
+    Max().ShowInterstitial("popup_win_next", nullptr);
+    Step();
+    ClickFullScreen();
+    Step();
+    CloseFullScreen();
+    ASSERT_TRUE(StepUntil([this] { return !FullScreen() && RewardedReady(); }));
+    Max().ShowRewardedAd("button_hint", nullptr, nullptr);
+    Step();
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
+    ClickFullScreen();
+    Step();
+    std::vector<std::string> sent;
+    for (const Row& r : Events("analytics"))
+        if (r.name.find("click") != std::string::npos || r.name.find("show") != std::string::npos) sent.push_back(r.name);
+    EXPECT_EQ(sent, (std::vector<std::string>{"ad_inter_show", "ad_inter_click", "ads_reward_show"}));
+}
+
 // A reward raised twice for one ad pays once; a reward that comes after the ad was hidden still
 // pays, once. The next ad pays again.
 TEST_P(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {

@@ -36,6 +36,7 @@ class LocalDriver final : public ServicesDriver {
         return ad && ad->CloseButtonShown();
     }
     void Close() override { ASSERT_TRUE(Services().Screen().Close()); }
+    void Click() override { ASSERT_TRUE(Services().Screen().Click()); }
     int Loads(Format format) override {
         for (const auto& e : Services().Mediation().DebuggerEntries())
             if (static_cast<int>(e.format) == static_cast<int>(format)) return e.loads;
@@ -127,6 +128,10 @@ class FakeDriver final : public ServicesDriver {
         ASSERT_TRUE(onScreen_ && !onScreen_->closing);
         onScreen_->closing = true;  // its close arrives at the next frame boundary
     }
+    void Click() override {
+        ASSERT_TRUE(onScreen_ && !onScreen_->closing);
+        onScreen_->clicked = true;
+    }
     int Loads(Format format) override {
         Accept();  // as the call was made
         return started_[static_cast<int>(format)];
@@ -177,7 +182,7 @@ class FakeDriver final : public ServicesDriver {
         double shownAt;
         es::AdInfo info;
         FakeAppOpenAd* appOpen = nullptr;
-        bool rewardDrawn = false, rewardLate = false, closing = false;
+        bool rewardDrawn = false, rewardLate = false, closing = false, clicked = false;
     };
 
     bool Reached(double t) const { return game_.Now() + 1e-7 >= t; }
@@ -345,6 +350,10 @@ class FakeDriver final : public ServicesDriver {
             fake_.EventsOf(closed.format).hidden.Raise(Unit(closed.format), closed.info);
             if (closed.rewardLate) Reward(closed.info, 1);
             return;
+        }
+        if (std::exchange(shown.clicked, false)) {
+            if (shown.appOpen) shown.appOpen->clicked.Raise();
+            else fake_.EventsOf(shown.format).clicked.Raise(Unit(shown.format), shown.info);
         }
         if (shown.format == Format::Rewarded && !shown.rewardDrawn && Reached(shown.shownAt + s.closeAfter)) {
             shown.rewardDrawn = true;

@@ -51,6 +51,9 @@ class ServicesDriver {
     virtual std::optional<FullScreenAd> FullScreen() = 0;
     virtual bool CanClose() = 0;
     virtual void Close() = 0;
+    // The player clicks the full-screen ad on screen; the notification follows at the next frame
+    // boundary.
+    virtual void Click() = 0;
     // Loads the service started for a format (a load asked for while one runs or an ad is ready
     // starts none).
     virtual int Loads(Format format) = 0;

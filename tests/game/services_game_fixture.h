@@ -76,6 +76,8 @@ class ServicesGame {
     std::optional<FullScreenAd> FullScreen() { return driver_->FullScreen(); }
     // Closes the full-screen ad once its close button shows.
     void CloseFullScreen();
+    // The player clicks the full-screen ad.
+    void ClickFullScreen() { driver_->Click(); }
 
     engine::testing::TempDir scratch;
     std::unique_ptr<engine::testing::Harness> h;
