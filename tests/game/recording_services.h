@@ -168,11 +168,9 @@ class RecordingServices final : public engine::EngineSystem,
         for (int i = 0; i < times; ++i) rewarded.receivedReward.Raise(kAnyUnit, es::Reward{"hint", 1}, info);
     }
     void HideRewarded() { rewarded.hidden.Raise(kAnyUnit, Info(Format::Rewarded)); }
-    void HideInterstitial() { interstitial.hidden.Raise(kAnyUnit, Info(Format::Interstitial)); }
 
     // Waits until the worker thread has run what it was given (the dependency check's continuation).
     bool WaitForWorker() { return executors_->worker.WaitUntilIdle(std::chrono::seconds(10)); }
-    const std::shared_ptr<es::Executors>& GetExecutors() const { return executors_; }
 
     void BeforeUpdate() override {
         if (onFrame) onFrame();
