@@ -269,8 +269,9 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     if (format == AdFormat::Rewarded)
         for (const auto& [where, what] : ctx_.settings.mediation.rewarded.placementRewards)
             if (!placement.empty() && where == placement) reward = what;
+    double earlyClose = format == AdFormat::Rewarded ? ctx_.settings.mediation.rewarded.earlyCloseAfter : 0;
     uint64_t id = ctx_.screen.Present(kind, unit.network, s.closeAfter, s.duration, std::move(presenter),
-                                      std::move(reward), s.backgroundWhileShown);
+                                      std::move(reward), s.backgroundWhileShown, earlyClose);
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {
         events.displayed.Raise(adUnit, info);

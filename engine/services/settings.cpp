@@ -149,6 +149,7 @@ TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto&
     t.Field("rewardLabel", &RewardedAdSettings::rewardLabel);
     t.Field("rewardAmount", &RewardedAdSettings::rewardAmount);
     t.Field("placementRewards", &RewardedAdSettings::placementRewards);
+    t.Field("earlyCloseAfter", &RewardedAdSettings::earlyCloseAfter);
 });
 TypeRegistration<AdViewSettings> adViewType("AdViewSettings", [](auto& t) {
     t.template Base<AdLoadSettings>();
@@ -227,6 +228,7 @@ public:
     }
     void Rewarded(RewardedAdSettings& s, const RewardedAdSettings& d) {
         FullScreen(s, d);
+        NotNegative("earlyCloseAfter", s.earlyCloseAfter, d.earlyCloseAfter);
         if (s.rewardAmount < 0) {
             Report("rewardAmount", "must be 0 or more, found " + std::to_string(s.rewardAmount));
             s.rewardAmount = d.rewardAmount;

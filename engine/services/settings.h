@@ -108,6 +108,10 @@ using RemoteValues = std::vector<std::pair<std::string, std::string>>;
 struct RewardedAdSettings : FullScreenAdSettings {
     RewardedAdSettings() { closeAfter = 5; duration = 8; }
     GrantOutcomes rewardGranted;  // drawn when the countdown ends
+    // The close button shows this long after the ad appeared, before its countdown ends, as some
+    // networks' ads do; a player who closes the ad then gets no reward (0: the button waits for
+    // the countdown).
+    double earlyCloseAfter = 0;
     // The ad unit's reward, as the reward notification carries it.
     std::string rewardLabel = "hint";
     int32_t rewardAmount = 1;

@@ -1,0 +1,87 @@
+// What the game does when the outside services misbehave as real ones do: a rewarded ad closed
+// before its reward, a connection that drops and comes back, analytics past the service's limits,
+// the player's consent answer kept on the device.
+#include <gtest/gtest.h>
+
+#include "engine/services/build_settings.h"
+#include "game/core/config_manager.h"
+#include "services_game_fixture.h"
+
+namespace services_game_test {
+namespace {
+
+using engine::LogLevel;
+
+// Quick ads that never fail unless a test says so.
+constexpr const char* kQuickAds = R"({
+  "mediation": { "initLatency": 0.1,
+                 "interstitial": { "loadLatency": 0.2, "closeAfter": 1, "duration": 4 },
+                 "rewarded": { "loadLatency": 0.2, "closeAfter": 3, "duration": 6 },
+                 "banner": { "loadLatency": 0.1 }, "mrec": { "loadLatency": 0.1 } },
+  "analytics": { "dependencyDelay": 0.1 },
+  "remoteConfig": { "fetchLatency": 0.1 } })";
+
+class ServiceFaults : public ServicesGameTest {
+  protected:
+    ServiceFaults() : ServicesGameTest(GameSetup{.devRun = false}) {}
+
+    // Starts the run with the quick ads and `more` over them, and waits for the mediation and
+    // analytics to be up.
+    void StartWith(const std::string& more = "{}") {
+        nlohmann::json settings = nlohmann::json::parse(kQuickAds);
+        settings.merge_patch(nlohmann::json::parse(more));
+        Use(settings.dump());
+        Start();
+        ASSERT_TRUE(StepUntil([this] { return Services().Mediation().IsInitialized() && Firebase().IsReady(); }));
+    }
+    const es::BuildSettings& Build() { return es::BuildSettings::Get(); }
+    bool RewardedReady() { return Services().Mediation().IsRewardedAdReady(Build().rewardedAdUnitId); }
+    int Loads(es::AdFormat format) {
+        for (const auto& e : Services().Mediation().DebuggerEntries())
+            if (e.format == format) return e.loads;
+        return 0;
+    }
+    int Count(const std::string& service, const std::string& name) {
+        int n = 0;
+        for (const auto& r : Events(service)) n += r.name == name;
+        return n;
+    }
+};
+
+// The player closes a rewarded ad as soon as its close button shows, before the countdown ends:
+// no reward, the success action does not run, the ad's close path does (the blocker goes, the
+// next ad loads, the app-open ads may show again), and no completion is counted.
+TEST_F(ServiceFaults, ARewardedAdClosedBeforeItsRewardPaysNothing) {
+    StartWith(R"({ "mediation": { "rewarded": { "earlyCloseAfter": 1 } } })");
+    ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+    int success = 0, fail = 0, hidden = 0;
+    engine::Subscription onHidden = Max().rewardedAdHidden.Subscribe([&] { ++hidden; });
+    Max().ShowRewardedAd("button_hint", [&] { ++success; }, [&] { ++fail; });
+    Step();
+    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    StepSeconds(0.5);
+    EXPECT_FALSE(Services().Screen().Close());  // no close button yet
+    StepSeconds(0.6);
+    int loads = Loads(es::AdFormat::Rewarded);
+    ASSERT_TRUE(Services().Screen().Close());
+    StepSeconds(4);  // past the countdown the ad no longer has
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(fail, 0);  // the failure action is for an ad that is missing or fails to display
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(Max().IsShowingAds());
+    EXPECT_FALSE(Max().blocker->ActiveSelf());
+    EXPECT_EQ(Loads(es::AdFormat::Rewarded), loads + 1);
+    EXPECT_EQ(Count("analytics", "ads_reward_show"), 1);
+    EXPECT_EQ(Count("analytics", "ads_reward_complete"), 0);
+    EXPECT_EQ(Count("attribution", "af_rewarded_displayed"), 1);
+    EXPECT_EQ(Count("attribution", "af_rewarded_ad_completed"), 0);
+
+    // Watched to the end, the next one pays as usual.
+    ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+    Max().ShowRewardedAd("button_hint", [&] { ++success; }, [&] { ++fail; });
+    ASSERT_TRUE(StepUntil([&] { return success == 1; }, 4));
+    EXPECT_EQ(Count("analytics", "ads_reward_complete"), 1);
+}
+
+}  // namespace
+}  // namespace services_game_test
