@@ -172,6 +172,10 @@ TypeRegistration<AppOpenSettings> appOpenType("AppOpenSettings", [](auto& t) {
 TypeRegistration<AnalyticsSettings> analyticsType("AnalyticsSettings", [](auto& t) {
     t.Field("dependencyStatus", &AnalyticsSettings::dependencyStatus);
     t.Field("dependencyDelay", &AnalyticsSettings::dependencyDelay);
+    t.Field("eventNameLength", &AnalyticsSettings::eventNameLength);
+    t.Field("parameterCount", &AnalyticsSettings::parameterCount);
+    t.Field("parameterNameLength", &AnalyticsSettings::parameterNameLength);
+    t.Field("textValueLength", &AnalyticsSettings::textValueLength);
 });
 TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](auto& t) {
     t.Field("fetchLatency", &RemoteConfigSettings::fetchLatency);
@@ -203,6 +207,11 @@ public:
         for (char c : value) ok = ok && c >= 'A' && c <= 'Z';
         if (ok) return;
         Report(field, "must be " + std::to_string(count) + " capital letters, found \"" + value + "\"");
+        value = fallback;
+    }
+    void AtLeastOne(const char* field, int32_t& value, int32_t fallback) {
+        if (value >= 1) return;
+        Report(field, "must be 1 or more, found " + std::to_string(value));
         value = fallback;
     }
     void NotEmpty(const char* field, std::string& value, const std::string& fallback) {
@@ -274,7 +283,15 @@ void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
         c.NotNegative("initLatency", s.appOpen.initLatency, d.appOpen.initLatency);
         c.Letters("currency", s.appOpen.currency, 3, d.appOpen.currency);
     });
-    c.In("analytics", [&] { c.NotNegative("dependencyDelay", s.analytics.dependencyDelay, d.analytics.dependencyDelay); });
+    c.In("analytics", [&] {
+        AnalyticsSettings& a = s.analytics;
+        const AnalyticsSettings& da = d.analytics;
+        c.NotNegative("dependencyDelay", a.dependencyDelay, da.dependencyDelay);
+        c.AtLeastOne("eventNameLength", a.eventNameLength, da.eventNameLength);
+        c.AtLeastOne("parameterCount", a.parameterCount, da.parameterCount);
+        c.AtLeastOne("parameterNameLength", a.parameterNameLength, da.parameterNameLength);
+        c.AtLeastOne("textValueLength", a.textValueLength, da.textValueLength);
+    });
     c.In("remoteConfig", [&] {
         c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency);
         c.NotNegative("minimumFetchInterval", s.remoteConfig.minimumFetchInterval, d.remoteConfig.minimumFetchInterval);

@@ -147,6 +147,13 @@ struct AppOpenSettings : FullScreenAdSettings {
 struct AnalyticsSettings {
     DependencyStatus dependencyStatus = DependencyStatus::Available;
     double dependencyDelay = 0.3;
+    // The service's limits, in characters and counts (those of a common mobile analytics service).
+    // An event whose name is longer is dropped; a parameter whose name is longer is dropped; the
+    // parameters past the count are dropped; a longer text value is cut. Each with a warning.
+    int32_t eventNameLength = 40;
+    int32_t parameterCount = 25;
+    int32_t parameterNameLength = 40;
+    int32_t textValueLength = 100;
 };
 
 

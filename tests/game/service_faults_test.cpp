@@ -83,5 +83,30 @@ TEST_F(ServiceFaults, ARewardedAdClosedBeforeItsRewardPaysNothing) {
     EXPECT_EQ(Count("analytics", "ads_reward_complete"), 1);
 }
 
+// The game's events past the analytics service's limits (lowered here so that the game's own
+// events reach them): the display failure's message is cut and the impression keeps its first
+// parameters, each with a warning naming the event; the game goes on as it would.
+TEST_F(ServiceFaults, TheGamesEventsPastTheAnalyticsLimitsAreCutWithAWarning) {
+    StartWith(R"({ "mediation": { "rewarded": { "displayFailure": ["fail"] } },
+                   "analytics": { "textValueLength": 6, "parameterCount": 3 } })");
+    ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
+    int fail = 0;
+    Max().ShowRewardedAd("popup_lose_next", nullptr, [&] { ++fail; });
+    Step();
+    EXPECT_EQ(fail, 1);
+    std::vector<Row> failed, impressions;
+    for (const Row& r : Events("analytics")) {
+        if (r.name == "ads_reward_fail") failed.push_back(r);
+        if (r.name == "ad_impression") impressions.push_back(r);
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].parameters.dump(), R"({"placement":"popup_","error":"The ad"})");
+    EXPECT_TRUE(Log().ContainsSubstring(
+        "Analytics: event 'ads_reward_fail': the text of parameter 'error' is 29 characters long, more than 6"));
+    ASSERT_FALSE(impressions.empty());  // the banner's
+    EXPECT_EQ(impressions[0].parameters.size(), 3u);
+    EXPECT_TRUE(Log().ContainsSubstring("Analytics: event 'ad_impression' has more than 3 parameters; the last"));
+}
+
 }  // namespace
 }  // namespace services_game_test
