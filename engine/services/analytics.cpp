@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
+#include "engine/services/outbox.h"
 #include "engine/services/scheduler.h"
 
 namespace engine::services {
@@ -109,7 +111,7 @@ void AnalyticsService::LogEvent(const std::string& name, const std::vector<Param
     if (overCount > 0)
         log::Warning(event + " has more than " + std::to_string(limits.parameterCount) + " parameters; the last " +
                      std::to_string(overCount) + " are dropped");
-    ctx_.events.Record("analytics", name, std::move(json));
+    ctx_.outbox.Send("analytics", name, std::move(json));
 }
 
 void AnalyticsService::LogEvent(const std::string& name, const std::string& parameter, const std::string& value) {
@@ -122,7 +124,7 @@ void AnalyticsService::LogEvent(const std::string& name, const std::string& para
 
 void AnalyticsService::SetUserProperty(const std::string& name, const std::string& value) {
     if (!Accepts("user property", name, ctx_.settings.analytics.eventNameLength)) return;
-    ctx_.events.Record("user-property", name, {{"value", value}});
+    ctx_.outbox.Send("user-property", name, {{"value", value}});
 }
 
 // ---- remote configuration ---------------------------------------------------------------------
@@ -193,7 +195,8 @@ void RemoteConfigService::StartFetch(std::chrono::duration<double> cacheExpirati
 
 void RemoteConfigService::FinishFetch() {
     const RemoteConfigSettings& s = ctx_.settings.remoteConfig;
-    bool failed = draws_.NextFailure(s.fetchFailure) == Failure::Yes;
+    bool offline = !ctx_.connection.Online();
+    bool failed = offline || draws_.NextFailure(s.fetchFailure) == Failure::Yes;
     std::vector<TaskSource<>> waiting;
     {
         std::lock_guard lock(mutex_);
@@ -210,7 +213,8 @@ void RemoteConfigService::FinishFetch() {
         }
     }
     for (auto& w : waiting) {
-        if (failed) w.SetError("The fetch failed: the configuration service could not be reached");
+        if (offline) w.SetError("The fetch failed: the device has no connection");
+        else if (failed) w.SetError("The fetch failed: the configuration service could not be reached");
         else w.SetResult();
     }
 }

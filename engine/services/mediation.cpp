@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/services/build_settings.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"
 
@@ -19,6 +20,8 @@ ErrorInfo FillError(Fill fill) {
     if (fill == Fill::NoFill) return {AdErrorCode::NoFill, "No fill"};
     return {AdErrorCode::NetworkError, "The ad server could not be reached"};
 }
+
+const ErrorInfo kNoNetwork{AdErrorCode::NoNetwork, "No network connection"};
 
 constexpr float kBannerHeight = 50, kTabletBannerHeight = 90;
 constexpr float kBannerWidth = 320, kTabletBannerWidth = 728;
@@ -203,8 +206,9 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     auto it = fullScreen_.find(adUnit);
     if (it == fullScreen_.end() || it->second.loadToken != token || it->second.load != LoadState::Loading) return;
     FullScreenUnit& unit = it->second;
-    Fill fill = DrawWaterfall(unit.format, unit.network);
     FullScreenAdEvents& events = EventsOf(unit.format);
+    bool online = ctx_.connection.Online();
+    Fill fill = online ? DrawWaterfall(unit.format, unit.network) : Fill::Error;
     if (fill == Fill::Ok) {
         unit.load = LoadState::Ready;
         ++unit.fills;
@@ -220,7 +224,7 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     } else {
         unit.load = LoadState::None;
         ++unit.failures;
-        events.loadFailed.Raise(adUnit, FillError(fill));
+        events.loadFailed.Raise(adUnit, online ? FillError(fill) : kNoNetwork);
     }
 }
 
@@ -398,7 +402,8 @@ void MediationService::ViewLoadDone(const std::string& adUnit, uint64_t token) {
     v.loading = false;
     AdViewEvents& events = ViewEventsOf(v.format);
     std::string network;
-    Fill fill = DrawWaterfall(v.format, network);
+    bool online = ctx_.connection.Online();
+    Fill fill = online ? DrawWaterfall(v.format, network) : Fill::Error;
     if (fill == Fill::Ok) {
         v.network = network;
         ++v.fills;
@@ -408,7 +413,7 @@ void MediationService::ViewLoadDone(const std::string& adUnit, uint64_t token) {
         if (v.visible) PayImpression(adUnit, v);
     } else {
         ++v.failures;
-        events.loadFailed.Raise(adUnit, FillError(fill));
+        events.loadFailed.Raise(adUnit, online ? FillError(fill) : kNoNetwork);
     }
     ScheduleRefresh(adUnit, token);
 }
@@ -425,6 +430,9 @@ void MediationService::ScheduleRefresh(const std::string& adUnit, uint64_t token
 }
 
 void MediationService::PayImpression(const std::string& adUnit, ViewUnit& view) {
+    // Without a connection the impression is not counted: the ad in the view pays once it shows
+    // with one (the next time it is shown, or its next load).
+    if (!ctx_.connection.Online()) return;
     view.impressionPaid = true;
     ++view.impressions;
     AdViewEvents& events = ViewEventsOf(view.format);

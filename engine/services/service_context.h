@@ -1,6 +1,7 @@
 #pragma once
-// What every service is given: the clock and frame boundary, the screen, the events database, the
-// device facts, where task continuations run, and the settings in force.
+// What every service is given: the clock and frame boundary, the screen, the events database and
+// the outbox on the way to it, the connection, the device facts, where task continuations run,
+// and the settings in force.
 
 #include <memory>
 #include <random>
@@ -17,12 +18,17 @@ namespace engine::services {
 class Scheduler;
 class AdScreen;
 class EventStore;
+class Outbox;
+class Connection;
 struct Executors;
 
 struct ServiceContext {
     Scheduler& scheduler;
     AdScreen& screen;
     EventStore& events;
+    // Analytics, attribution and ad-revenue events go through it: they wait for a connection.
+    Outbox& outbox;
+    const Connection& connection;
     Device& device;
     std::weak_ptr<Executors> executors;
     const ServiceSettings& settings;

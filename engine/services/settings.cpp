@@ -184,7 +184,15 @@ TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](aut
     t.Field("values", &RemoteConfigSettings::values);
     t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
+TypeRegistration<ConnectionDrop> dropType("ConnectionDrop", [](auto& t) {
+    t.Field("at", &ConnectionDrop::at);
+    t.Field("for", &ConnectionDrop::duration);
+});
+TypeRegistration<NetworkSettings> networkType("NetworkSettings", [](auto& t) {
+    t.Field("drops", &NetworkSettings::drops);
+});
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
+    t.Field("network", &ServiceSettings::network);
     t.Field("mediation", &ServiceSettings::mediation);
     t.Field("appOpen", &ServiceSettings::appOpen);
     t.Field("analytics", &ServiceSettings::analytics);
@@ -269,6 +277,14 @@ private:
 void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
     const ServiceSettings d;
     Checker c(ctx);
+    c.In("network", [&] {
+        ReadContext::Scope drops(ctx, "drops");
+        for (size_t i = 0; i < s.network.drops.size(); ++i) {
+            ReadContext::Scope one(ctx, i);
+            c.NotNegative("at", s.network.drops[i].at, 0);
+            c.NotNegative("for", s.network.drops[i].duration, 0);
+        }
+    });
     c.In("mediation", [&] {
         MediationSettings& m = s.mediation;
         c.NotNegative("initLatency", m.initLatency, d.mediation.initLatency);

@@ -167,7 +167,20 @@ struct RemoteConfigSettings {
     RemoteValues values;
 };
 
+// A span of frame time without a connection: from `at` for `duration` seconds ("for" in the
+// file; 0: to the end of the run).
+struct ConnectionDrop {
+    double at = 0;
+    double duration = 0;
+};
+
+// "network": { "drops": [ { "at": 30, "for": 20 }, { "at": 120 } ] }
+struct NetworkSettings {
+    std::vector<ConnectionDrop> drops;
+};
+
 struct ServiceSettings : Asset {
+    NetworkSettings network;
     MediationSettings mediation;
     AppOpenSettings appOpen;
     AnalyticsSettings analytics;

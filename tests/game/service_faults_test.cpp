@@ -5,6 +5,8 @@
 
 #include "engine/services/build_settings.h"
 #include "game/core/config_manager.h"
+#include "game/core/game_manager.h"
+#include "game/ui/base/ui_manager.h"
 #include "services_game_fixture.h"
 
 namespace services_game_test {
@@ -25,16 +27,21 @@ class ServiceFaults : public ServicesGameTest {
   protected:
     ServiceFaults() : ServicesGameTest(GameSetup{.devRun = false}) {}
 
-    // Starts the run with the quick ads and `more` over them, and waits for the mediation and
-    // analytics to be up.
-    void StartWith(const std::string& more = "{}") {
+    // The quick ads with `more` over them.
+    void UseQuick(const std::string& more) {
         nlohmann::json settings = nlohmann::json::parse(kQuickAds);
         settings.merge_patch(nlohmann::json::parse(more));
         Use(settings.dump());
+    }
+    // Starts the run with the quick ads and `more` over them, and waits for the mediation and
+    // analytics to be up.
+    void StartWith(const std::string& more = "{}") {
+        UseQuick(more);
         Start();
         ASSERT_TRUE(StepUntil([this] { return Services().Mediation().IsInitialized() && Firebase().IsReady(); }));
     }
     const es::BuildSettings& Build() { return es::BuildSettings::Get(); }
+    bool InterstitialReady() { return Services().Mediation().IsInterstitialReady(Build().interstitialAdUnitId); }
     bool RewardedReady() { return Services().Mediation().IsRewardedAdReady(Build().rewardedAdUnitId); }
     int Loads(es::AdFormat format) {
         for (const auto& e : Services().Mediation().DebuggerEntries())
@@ -106,6 +113,56 @@ TEST_F(ServiceFaults, TheGamesEventsPastTheAnalyticsLimitsAreCutWithAWarning) {
     ASSERT_FALSE(impressions.empty());  // the banner's
     EXPECT_EQ(impressions[0].parameters.size(), 3u);
     EXPECT_TRUE(Log().ContainsSubstring("Analytics: event 'ad_impression' has more than 3 parameters; the last"));
+}
+
+// The connection drops for twelve seconds (the services' settings) while the player plays: the
+// game shows its notice, an interstitial it held still shows, the loads after it fail with the
+// SDK's no-network error and retry on the game's growing delays, the banner pays nothing, and
+// every event the game raises meanwhile reaches the events database only once the connection is
+// back, in the order raised. A second loss and return sends none of them again.
+TEST_F(ServiceFaults, ADroppedConnectionHoldsTheGamesEventsUntilItIsBack) {
+    StartWith(R"({ "mediation": { "banner": { "refresh": 2 } } })");
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && Count("ad-revenue", "ad_revenue") > 0; }));
+    UseQuick(R"({ "mediation": { "banner": { "refresh": 2 } },
+                  "network": { "drops": [ { "at": )" + std::to_string(Services().GetScheduler().Now() + 0.5) +
+             R"(, "for": 12 } ] } })");
+    ASSERT_TRUE(StepUntil([] { return !game::GameManager::IsInternetAvailable(); }, 1));
+    Step();
+    EXPECT_TRUE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::Internet));
+    const size_t before = Events().size();
+    const int bannerPaid = Count("ad-revenue", "ad_revenue");
+
+    int finished = 0;
+    Max().ShowInterstitial("popup_win_next", [&] { ++finished; });  // loaded before the drop
+    CloseFullScreen();
+    EXPECT_EQ(finished, 1);
+    int loads = Loads(es::AdFormat::Interstitial);
+    StepSeconds(7);  // the load as it is hidden, then retries 2 and 4 s after each failure
+    EXPECT_EQ(Loads(es::AdFormat::Interstitial), loads + 3);
+    EXPECT_EQ(Max().interstitialRetryAttempt, 3);
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "Services: no connection: ads do not fill and events wait until it is back"));
+    EXPECT_EQ(Events().size(), before);
+    EXPECT_EQ(Services().Unsent().Waiting(), 5u);
+
+    ASSERT_TRUE(StepUntil([] { return game::GameManager::IsInternetAvailable(); }, 6));
+    Step();
+    EXPECT_FALSE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::Internet));
+    std::vector<Row> rows = Events();
+    ASSERT_GE(rows.size(), before + 5);
+    std::vector<Row> sent(rows.begin() + static_cast<std::ptrdiff_t>(before),
+                          rows.begin() + static_cast<std::ptrdiff_t>(before + 5));
+    EXPECT_EQ(Names(sent), (std::vector<std::string>{"attribution af_inters_ad_eligible", "attribution af_inters_displayed",
+                                                     "analytics ad_inter_show", "analytics ad_impression",
+                                                     "ad-revenue ad_revenue"}));
+    EXPECT_EQ(Count("ad-revenue", "ad_revenue"), bannerPaid + 1);  // the interstitial's; no banner's while offline
+
+    // Lost and back again: nothing that was sent goes again.
+    h->GetEngine().GetDevice().SetNetworkOverride(false);
+    StepSeconds(1);
+    h->GetEngine().GetDevice().SetNetworkOverride(true);
+    StepSeconds(1);
+    EXPECT_EQ(Count("attribution", "af_inters_displayed"), 1);
+    EXPECT_EQ(Count("analytics", "ad_inter_show"), 1);
 }
 
 }  // namespace
