@@ -9,6 +9,7 @@
 #include "engine/services/connection.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"
+#include "engine/store/kv_store.h"
 
 namespace engine::services {
 
@@ -37,14 +38,40 @@ void ConsentFlow::ShowCmpForExistingUser(Completion done) {
     };
     if (!mediation_.IsInitialized()) return fail(1, "The SDK is not initialised");
     if (shown_) return fail(2, "The consent flow is already showing");
+    Ask(std::move(done));
+}
+
+void ConsentFlow::Ask(Completion done) {
     shown_ = true;
     done_ = std::move(done);
+}
+
+void ConsentFlow::ReadKept() {
+    KeyValueStore* prefs = mediation_.ctx_.prefs;
+    std::optional<std::string> kept = prefs ? prefs->Get(kConsentKey) : std::nullopt;
+    if (!kept) return;
+    if (*kept != "true" && *kept != "false") {
+        log::Warning(std::string("Mediation: the consent answer kept on the device is neither true nor false; "
+                                 "the player is asked again"));
+        return;
+    }
+    consent_ = *kept == "true";
+    log::Info(std::string("Mediation: the consent answer kept on the device holds: ") +
+              (*consent_ ? "consent given" : "consent refused"));
 }
 
 bool ConsentFlow::Answer(ConsentChoice choice) {
     if (!mediation_.ctx_.scheduler.RequireMainThread("answering the consent flow") || !shown_) return false;
     shown_ = false;
+    bool had = consent_.has_value();
     consent_ = choice == ConsentChoice::Accept;
+    // Kept on the device at once, as the SDK commits its own settings: not at the game's next save.
+    if (KeyValueStore* prefs = mediation_.ctx_.prefs) {
+        prefs->Set(kConsentKey, *consent_ ? "true" : "false");
+        prefs->Save();
+    }
+    log::Info(std::string(had ? "Mediation: the player changed the consent answer: " : "Mediation: the player answered: ") +
+              (*consent_ ? "consent given" : "consent refused"));
     if (auto done = std::move(done_)) mediation_.ctx_.scheduler.Soon([done] { done(std::nullopt); });
     done_ = nullptr;
     return true;
@@ -84,12 +111,23 @@ void MediationService::InitializeSdk() {
         return;
     }
     initializing_ = true;
+    cmp_.ReadKept();
     ctx_.scheduler.After(ctx_.settings.mediation.initLatency, [this] {
         const MediationSettings& s = ctx_.settings.mediation;
-        initializing_ = false;
-        initialized_ = true;
-        configuration_ = {true, s.countryCode, s.consentGeography};
-        sdkInitialized_.Raise(configuration_);
+        auto complete = [this] {
+            const MediationSettings& now = ctx_.settings.mediation;
+            initializing_ = false;
+            initialized_ = true;
+            configuration_ = {true, now.countryCode, now.consentGeography};
+            sdkInitialized_.Raise(configuration_);
+        };
+        // A player in the consent region who has not answered yet is asked first.
+        if (s.consentFlowAtStart && s.consentGeography == ConsentGeography::Gdpr && !cmp_.HasUserConsent()) {
+            log::Info("Mediation: the consent flow asks the player before the SDK completes its start");
+            cmp_.Ask([complete](const std::optional<CmpError>&) { complete(); });
+            return;
+        }
+        complete();
     });
 }
 

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Device;
+class KeyValueStore;
 }
 
 namespace engine::services {
@@ -30,6 +31,9 @@ struct ServiceContext {
     Outbox& outbox;
     const Connection& connection;
     Device& device;
+    // The device's key/value store (prefs.db), where the consent flow keeps its answer; null
+    // when the run has none.
+    KeyValueStore* prefs;
     std::weak_ptr<Executors> executors;
     const ServiceSettings& settings;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/services/build_settings.h"
+#include "engine/store/kv_store.h"
 
 namespace engine::services {
 
@@ -25,7 +26,8 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
       screen_(scheduler_),
       events_(DataFile(runtime, kEventsFileName)),
       outbox_(events_, DataFile(runtime, kUnsentEventsFileName)),
-      context_{scheduler_, screen_, events_, outbox_, connection_, runtime.Get<Device>(), executors_, settings_} {
+      context_{scheduler_, screen_, events_, outbox_, connection_, runtime.Get<Device>(),
+               runtime.Find<KeyValueStore>(), executors_, settings_} {
     if (auto file = runtime.Get<Resources>().Locate(kSettingsFile)) settings_ = LoadServiceSettings(*file, kSettingsFile);
     for (const auto& [value, label] : BuildSettings::Get().Secrets()) events_.AddSecret(value, label);
     for (const auto& problem : BuildSettings::Get().Problems()) log::Error("Build settings: " + problem);

@@ -159,6 +159,7 @@ TypeRegistration<MediationSettings> mediationType("MediationSettings", [](auto& 
     t.Field("initLatency", &MediationSettings::initLatency);
     t.Field("countryCode", &MediationSettings::countryCode);
     t.Field("consentGeography", &MediationSettings::consentGeography);
+    t.Field("consentFlowAtStart", &MediationSettings::consentFlowAtStart);
     t.Field("interstitial", &MediationSettings::interstitial);
     t.Field("rewarded", &MediationSettings::rewarded);
     t.Field("banner", &MediationSettings::banner);

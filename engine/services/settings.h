@@ -132,6 +132,9 @@ struct MediationSettings {
     double initLatency = 0.5;
     std::string countryCode = "US";
     ConsentGeography consentGeography = ConsentGeography::Other;
+    // In the "gdpr" geography the SDK asks for consent as it starts, when the device holds no
+    // answer yet: its initialisation completes once the player has answered.
+    bool consentFlowAtStart = false;
     FullScreenAdSettings interstitial;
     RewardedAdSettings rewarded;
     AdViewSettings banner;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/build_settings.h"
+#include "engine/store/kv_store.h"
 #include "game/core/config_manager.h"
 #include "game/core/game_manager.h"
 #include "game/ui/base/ui_manager.h"
@@ -163,6 +164,60 @@ TEST_F(ServiceFaults, ADroppedConnectionHoldsTheGamesEventsUntilItIsBack) {
     StepSeconds(1);
     EXPECT_EQ(Count("attribution", "af_inters_displayed"), 1);
     EXPECT_EQ(Count("analytics", "ad_inter_show"), 1);
+}
+
+constexpr const char* kAskAtStart =
+    R"({ "mediation": { "consentGeography": "gdpr", "consentFlowAtStart": true } })";
+
+// A first run in the consent region: the SDK asks before it completes its start, so no ad loads
+// and no banner shows until the player answers; the answer is kept on the device at once. Asked
+// again later (the game's consent re-prompt), the new answer replaces it.
+TEST_F(ServiceFaults, TheFirstRunAsksForConsentBeforeTheAdsStartAndKeepsTheAnswer) {
+    UseQuick(kAskAtStart);
+    Start();
+    StepSeconds(2);
+    es::MediationService& mediation = Services().Mediation();
+    EXPECT_FALSE(mediation.IsInitialized());
+    EXPECT_TRUE(mediation.Cmp().IsDialogShown());
+    EXPECT_TRUE(Services().Screen().Views().empty());
+    EXPECT_EQ(Loads(es::AdFormat::Interstitial), 0);
+    std::string why;
+    ASSERT_TRUE(Services().Overlay().Answer(es::ConsentChoice::Reject, why)) << why;
+    EXPECT_EQ(h->GetEngine().Prefs().Get(es::kConsentKey), "false");
+    ASSERT_TRUE(StepUntil([&] { return mediation.IsInitialized() && !Services().Screen().Views().empty(); }, 2));
+    EXPECT_EQ(mediation.Cmp().HasUserConsent(), false);
+
+    Max().LoadAndShowCmpFlow();
+    Step();
+    ASSERT_TRUE(mediation.Cmp().IsDialogShown());
+    ASSERT_TRUE(Services().Overlay().Answer(es::ConsentChoice::Accept, why)) << why;
+    EXPECT_EQ(mediation.Cmp().HasUserConsent(), true);
+    EXPECT_EQ(h->GetEngine().Prefs().Get(es::kConsentKey), "true");
+    EXPECT_TRUE(Log().Contains(LogLevel::Info, "Mediation: the player changed the consent answer: consent given"));
+}
+
+// A later run finds the answer on the device: the SDK starts with it and asks nothing; an answer
+// that is not one is asked again.
+TEST(ServiceFaultsConsent, ALaterRunStartsWithTheKeptConsentAnswer) {
+    struct Case {
+        const char* kept;
+        bool asked;
+        std::optional<bool> consent;
+    } cases[] = {{"true", false, true}, {"false", false, false}, {"maybe", true, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ServicesGame run(GameSetup{.devRun = false});
+        run.h->GetEngine().Prefs().Set(es::kConsentKey, c.kept);
+        nlohmann::json settings = nlohmann::json::parse(kQuickAds);
+        settings.merge_patch(nlohmann::json::parse(kAskAtStart));
+        run.Use(settings.dump());
+        run.Start();
+        run.StepSeconds(1);
+        es::MediationService& mediation = run.Services().Mediation();
+        EXPECT_EQ(mediation.Cmp().IsDialogShown(), c.asked);
+        EXPECT_EQ(mediation.IsInitialized(), !c.asked);
+        EXPECT_EQ(mediation.Cmp().HasUserConsent(), c.consent);
+    }
 }
 
 }  // namespace
