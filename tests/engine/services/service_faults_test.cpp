@@ -165,6 +165,7 @@ TEST_F(ServiceFaults, WithoutAConnectionAdsFailAndEventsWaitUntilItIsBack) {
     H().GetEngine().GetDevice().SetNetworkOverride(true);
     StepSeconds(0.5);
     EXPECT_EQ(Stored().size(), 5u);
+    for (const auto& [secret, label] : b.Secrets()) EXPECT_FALSE(H().Log().ContainsSubstring(secret)) << label;
 }
 
 // What waits for a connection when a run ends stays on the device, without a secret, and the next
