@@ -156,6 +156,7 @@ TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto&
     t.Field("rewardLabel", &RewardedAdSettings::rewardLabel);
     t.Field("rewardAmount", &RewardedAdSettings::rewardAmount);
     t.Field("placementRewards", &RewardedAdSettings::placementRewards);
+    t.Field("earlyCloseAfter", &RewardedAdSettings::earlyCloseAfter);
 });
 TypeRegistration<AdViewSettings> adViewType("AdViewSettings", [](auto& t) {
     t.Describe("A banner or medium rectangle of the local ad service, and how often it refreshes.");
@@ -168,6 +169,7 @@ TypeRegistration<MediationSettings> mediationType("MediationSettings", [](auto& 
     t.Field("initLatency", &MediationSettings::initLatency);
     t.Field("countryCode", &MediationSettings::countryCode);
     t.Field("consentGeography", &MediationSettings::consentGeography);
+    t.Field("consentFlowAtStart", &MediationSettings::consentFlowAtStart);
     t.Field("interstitial", &MediationSettings::interstitial);
     t.Field("rewarded", &MediationSettings::rewarded);
     t.Field("banner", &MediationSettings::banner);
@@ -180,9 +182,14 @@ TypeRegistration<AppOpenSettings> appOpenType("AppOpenSettings", [](auto& t) {
     t.Field("currency", &AppOpenSettings::currency);
 });
 TypeRegistration<AnalyticsSettings> analyticsType("AnalyticsSettings", [](auto& t) {
-    t.Describe("The local analytics service: the outcome of its start-up check and how long it takes.");
+    t.Describe("The local analytics service: the outcome of its start-up check, how long it takes, and the "
+               "limits it keeps to.");
     t.Field("dependencyStatus", &AnalyticsSettings::dependencyStatus);
     t.Field("dependencyDelay", &AnalyticsSettings::dependencyDelay);
+    t.Field("eventNameLength", &AnalyticsSettings::eventNameLength);
+    t.Field("parameterCount", &AnalyticsSettings::parameterCount);
+    t.Field("parameterNameLength", &AnalyticsSettings::parameterNameLength);
+    t.Field("textValueLength", &AnalyticsSettings::textValueLength);
 });
 TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](auto& t) {
     t.Describe("The local remote configuration: how a fetch goes and the values it brings.");
@@ -192,9 +199,19 @@ TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](aut
     t.Field("values", &RemoteConfigSettings::values);
     t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
+TypeRegistration<ConnectionDrop> dropType("ConnectionDrop", [](auto& t) {
+    t.Describe("A stretch of the run without a connection: from `at` seconds, for `for` seconds (to the end without it).");
+    t.Field("at", &ConnectionDrop::at);
+    t.Field("for", &ConnectionDrop::duration);
+});
+TypeRegistration<NetworkSettings> networkType("NetworkSettings", [](auto& t) {
+    t.Describe("The connection the local services run on: when it drops and comes back.");
+    t.Field("drops", &NetworkSettings::drops);
+});
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
-    t.Describe("How the local services behave (content/services.json): ads, analytics and remote "
-               "configuration.");
+    t.Describe("How the local services behave (content/services.json): ads, analytics, remote "
+               "configuration and the connection they run on.");
+    t.Field("network", &ServiceSettings::network);
     t.Field("mediation", &ServiceSettings::mediation);
     t.Field("appOpen", &ServiceSettings::appOpen);
     t.Field("analytics", &ServiceSettings::analytics);
@@ -217,6 +234,11 @@ public:
         for (char c : value) ok = ok && c >= 'A' && c <= 'Z';
         if (ok) return;
         Report(field, "must be " + std::to_string(count) + " capital letters, found \"" + value + "\"");
+        value = fallback;
+    }
+    void AtLeastOne(const char* field, int32_t& value, int32_t fallback) {
+        if (value >= 1) return;
+        Report(field, "must be 1 or more, found " + std::to_string(value));
         value = fallback;
     }
     void NotEmpty(const char* field, std::string& value, const std::string& fallback) {
@@ -242,6 +264,7 @@ public:
     }
     void Rewarded(RewardedAdSettings& s, const RewardedAdSettings& d) {
         FullScreen(s, d);
+        NotNegative("earlyCloseAfter", s.earlyCloseAfter, d.earlyCloseAfter);
         if (s.rewardAmount < 0) {
             Report("rewardAmount", "must be 0 or more, found " + std::to_string(s.rewardAmount));
             s.rewardAmount = d.rewardAmount;
@@ -273,6 +296,14 @@ private:
 void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
     const ServiceSettings d;
     Checker c(ctx);
+    c.In("network", [&] {
+        ReadContext::Scope drops(ctx, "drops");
+        for (size_t i = 0; i < s.network.drops.size(); ++i) {
+            ReadContext::Scope one(ctx, i);
+            c.NotNegative("at", s.network.drops[i].at, 0);
+            c.NotNegative("for", s.network.drops[i].duration, 0);
+        }
+    });
     c.In("mediation", [&] {
         MediationSettings& m = s.mediation;
         c.NotNegative("initLatency", m.initLatency, d.mediation.initLatency);
@@ -287,7 +318,15 @@ void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
         c.NotNegative("initLatency", s.appOpen.initLatency, d.appOpen.initLatency);
         c.Letters("currency", s.appOpen.currency, 3, d.appOpen.currency);
     });
-    c.In("analytics", [&] { c.NotNegative("dependencyDelay", s.analytics.dependencyDelay, d.analytics.dependencyDelay); });
+    c.In("analytics", [&] {
+        AnalyticsSettings& a = s.analytics;
+        const AnalyticsSettings& da = d.analytics;
+        c.NotNegative("dependencyDelay", a.dependencyDelay, da.dependencyDelay);
+        c.AtLeastOne("eventNameLength", a.eventNameLength, da.eventNameLength);
+        c.AtLeastOne("parameterCount", a.parameterCount, da.parameterCount);
+        c.AtLeastOne("parameterNameLength", a.parameterNameLength, da.parameterNameLength);
+        c.AtLeastOne("textValueLength", a.textValueLength, da.textValueLength);
+    });
     c.In("remoteConfig", [&] {
         c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency);
         c.NotNegative("minimumFetchInterval", s.remoteConfig.minimumFetchInterval, d.remoteConfig.minimumFetchInterval);

@@ -265,7 +265,9 @@ TEST_F(BootTest, AConnectionLostLaterBringsThePopupUpOverTheScreenOnce) {
     Step();
     EXPECT_FALSE(InternetPopupOpen());
     EXPECT_EQ(ui->PopupOpenCount(), before);
-    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+    // The one error: an app-open ad that loaded while offline fails with the SDK's network error.
+    for (const auto& line : Log().Lines(LogLevel::Error))
+        EXPECT_NE(line.find("(local.ads): Network error"), std::string::npos) << line;
 }
 
 // The run clock is the start time plus the real time since the start, whatever the device's
