@@ -1,7 +1,8 @@
 // End to end: the guides (README.md and docs/*.md) and the program agree. Every command and option
 // that `trinkit --help` and each command's `--help` print is listed in one guide's synopsis and
 // described in that guide; no command line in a guide uses an option its command does not have;
-// and the guides' links lead to files and headings that exist.
+// the guides' links lead to files and headings that exist; and the level that docs/levels.md
+// makes from scratch, written out of the guide's own text, checks and solves as the guide shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "e2e/trinkit_runner.h"
+#include "engine/testing/testing.h"
 
 namespace {
 
@@ -212,6 +214,74 @@ TEST(Guides, LinksLeadToFilesAndHeadingsThatExist) {
             }
         }
     }
+}
+
+// The files a guide shows, each as a line `PATH`: followed by a code block, by their paths.
+std::map<std::string, std::string> ShownFiles(const std::string& guide) {
+    std::map<std::string, std::string> files;
+    std::istringstream in(e2e::ReadText(kSource / guide));
+    static const std::regex name("`([^`]+)`:");
+    std::smatch m;
+    std::string path;
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_match(line, m, name)) {
+            path = m[1];
+        } else if (!path.empty() && line.starts_with("```")) {
+            std::string& text = files[path];
+            while (std::getline(in, line) && !line.starts_with("```")) text += line + "\n";
+            path.clear();
+        } else if (!line.empty()) {
+            path.clear();
+        }
+    }
+    return files;
+}
+
+// The commands a guide's code shows after "$ ", each with the output shown under it in its block.
+std::vector<std::pair<std::string, std::string>> ShownRuns(const std::string& guide) {
+    std::vector<std::pair<std::string, std::string>> runs;
+    std::istringstream in(e2e::ReadText(kSource / guide));
+    bool code = false, output = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("```")) {
+            code = !code;
+            output = false;
+        } else if (code && line.starts_with("$ ")) {
+            runs.emplace_back(line.substr(2), "");
+            output = true;
+        } else if (output) {
+            runs.back().second += line + "\n";
+        }
+    }
+    return runs;
+}
+
+// An output without what changes from run to run and with the game's content: seconds taken, and
+// how many files the content has.
+std::string Steady(const std::string& output) {
+    static const std::regex seconds("[0-9]+\\.[0-9]+ s\\b"), files("in [0-9]+ files");
+    return std::regex_replace(std::regex_replace(output, seconds, "_ s"), files, "in _ files");
+}
+
+TEST(Guides, TheLevelMadeFromScratchChecksAndSolvesAsTheGuideShows) {
+    const std::string guide = "docs/levels.md";
+    const auto files = ShownFiles(guide);
+    ASSERT_GE(files.size(), 2u) << guide << " shows no level's files";
+    engine::testing::TempDir dir;
+    for (const auto& [path, text] : files) dir.Write("mylevels/" + path, text);
+    std::set<std::string> commands;
+    for (const auto& [line, shown] : ShownRuns(guide)) {
+        ASSERT_TRUE(line.starts_with("trinkit ")) << line;
+        std::string args = line.substr(8);
+        commands.insert(args.substr(0, args.find(' ')));
+        const size_t folder = args.find(" mylevels");
+        if (folder != std::string::npos) args.replace(folder + 1, 8, e2e::Quote(dir.Path() / "mylevels"));
+        const e2e::Result r = e2e::RunTrinkit(args);
+        EXPECT_EQ(r.code, 0) << line << "\n" << r.output;
+        EXPECT_EQ(Steady(r.output), Steady(shown)) << line;
+    }
+    EXPECT_TRUE(commands.contains("check-content") && commands.contains("solve"))
+        << guide << " shows no check-content and solve of its level";
 }
 
 }  // namespace
