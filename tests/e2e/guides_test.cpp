@@ -140,15 +140,18 @@ TEST(Guides, DescribeEveryCommandAndOptionThatTheHelpPrints) {
         }
         const CommandLine& synopsis = *synopses.front();
         const std::set<std::string> listed = OptionsIn(synopsis.text);
+        // A command's options are described beside its synopsis; a run's options, in the guide of
+        // whoever uses them (a designer's in levels.md, a tester's in services.md).
         std::string prose;
         for (const Guide& g : guides)
-            if (g.name == synopsis.guide) prose = g.prose;
+            if (command.empty() ? kCommandGuides.contains(g.name) : g.name == synopsis.guide) prose += g.prose;
         const std::set<std::string> described = DescribedOptions(prose);
         for (const std::string& option : options) {
             EXPECT_TRUE(listed.contains(option))
                 << synopsis.guide << ": the synopsis of " << Named(command) << " lacks " << option;
             EXPECT_TRUE(described.contains(option))
-                << synopsis.guide << " does not describe " << Named(command) << "'s " << option << " (in `code`)";
+                << (command.empty() ? "no guide describes " : synopsis.guide + " does not describe ")
+                << Named(command) << "'s " << option << " (in `code`)";
         }
     }
 }
