@@ -1,8 +1,9 @@
 // End to end: the guides (README.md and docs/*.md) and the program agree. Every command and option
 // that `trinkit --help` and each command's `--help` print is listed in one guide's synopsis and
-// described in that guide; no command line in a guide uses an option its command does not have;
-// the guides' links lead to files and headings that exist; and the level that docs/levels.md
-// makes from scratch, written out of the guide's own text, checks and solves as the guide shows.
+// described in the guides; no command line in a guide uses an option its command does not have;
+// the guides' links lead to files and headings that exist, and every guide is linked from another;
+// and the level that docs/levels.md makes from scratch, written out of the guide's own text, checks
+// and solves as the guide shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,8 +198,10 @@ std::set<std::string> Anchors(const Guide& g) {
     return anchors;
 }
 
+// Every guide can be found, too: README.md or another guide links to it.
 TEST(Guides, LinksLeadToFilesAndHeadingsThatExist) {
     const std::vector<Guide> guides = Guides();
+    std::set<std::string> linked;
     std::map<std::string, std::set<std::string>> anchors;
     for (const Guide& g : guides) anchors[g.name] = Anchors(g);
     static const std::regex span("`[^`]*`"), link("\\]\\(([^)#\\s]*)(#[^)\\s]*)?\\)");
@@ -209,6 +212,7 @@ TEST(Guides, LinksLeadToFilesAndHeadingsThatExist) {
             if (path.find("://") != std::string::npos) continue;
             const std::string target =
                 path.empty() ? g.name : (fs::path(g.name).parent_path() / path).lexically_normal().string();
+            if (target != g.name) linked.insert(target);
             if (!fs::exists(kSource / target)) {
                 ADD_FAILURE() << g.name << ": " << (*it)[0] << ": there is no " << target;
             } else if (!anchor.empty()) {
@@ -217,6 +221,8 @@ TEST(Guides, LinksLeadToFilesAndHeadingsThatExist) {
             }
         }
     }
+    for (const Guide& g : guides)
+        EXPECT_TRUE(g.name == "README.md" || linked.contains(g.name)) << "no guide links to " << g.name;
 }
 
 // The files a guide shows, each as a line `PATH`: followed by a code block, by their paths.
