@@ -80,3 +80,15 @@ foreach(_lang C CXX)
   set(CMAKE_${_lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
   set(CMAKE_${_lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 endforeach()
+
+# The stress scene of bench/ as a page of its own, stress_scene.html (docs/web.md): the engine's
+# frame time with many sprites in the browser. It is built by `scripts/web bench`, not with the game.
+function(trinkit_web_stress_page)
+  add_executable(stress_scene EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/stress_scene.cpp)
+  target_include_directories(stress_scene PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(stress_scene PRIVATE trinkit_engine_whole SDL2::SDL2 SDL2_image::SDL2_image)
+  trinkit_warnings(stress_scene)
+  # Beside the game's page, where the server of scripts/web serves it.
+  set_target_properties(stress_scene PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  trinkit_web_page(stress_scene)
+endfunction()
