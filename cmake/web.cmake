@@ -49,10 +49,18 @@ set(TRINKIT_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FIL
 # The page: trinkit.html with its .js, .wasm, .worker.js and .data (content and font, at the paths
 # the desktop reads them from: /content, and the font where Debian installs it).
 function(trinkit_web_page target)
+  # A development build's page offers the events database for download in every run (any build's
+  # page does in a development run): development_build.js says so before dev_events.js looks.
+  set(development_build)
+  if(TRINKIT_DEVELOPMENT_BUILD)
+    set(development_build "SHELL:--pre-js ${TRINKIT_WEB_DIR}/development_build.js")
+  endif()
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${TRINKIT_WEB_DIR}/shell.html"
     "SHELL:--pre-js ${TRINKIT_WEB_DIR}/pre.js"
+    ${development_build}
+    "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${TRINKIT_WEB_FONT}@${TRINKIT_WEB_FONT}"
     "SHELL:--exclude-file *.md"
@@ -67,12 +75,9 @@ function(trinkit_web_page target)
     # SDL2's audio calls these from its JavaScript; Emscripten's own SDL2 port asks for them too.
     # (read from a file: a dollar sign does not pass through the build's make and shell intact).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${TRINKIT_WEB_DIR}/library_funcs.json")
-  # A development build offers the events database for download.
-  if(TRINKIT_DEVELOPMENT_BUILD)
-    target_link_options(${target} PRIVATE "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js")
-  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-               "${TRINKIT_WEB_DIR}/shell.html" "${TRINKIT_WEB_DIR}/pre.js" "${TRINKIT_WEB_DIR}/dev_events.js")
+               "${TRINKIT_WEB_DIR}/shell.html" "${TRINKIT_WEB_DIR}/pre.js" "${TRINKIT_WEB_DIR}/dev_events.js"
+               "${TRINKIT_WEB_DIR}/development_build.js")
 endfunction()
 
 # CMake's Emscripten platform does not say how to link a library whole; wasm-ld does it as GNU ld.
