@@ -17,7 +17,7 @@ std::string Usage() {
     std::string text =
         "usage: trinkit [--data-dir DIR] [--content DIR] [--headless] [--dev] [--verbose] [--scene NAME]\n"
         "               [--level C-L] [--watch] [--script FILE] [--frames N] [--offline] [--font FILE]\n"
-        "               [--services FILE] [--stats] [--size WxH] [--help]\n"
+        "               [--services FILE] [--stats] [--size WxH] [--time-server URL] [--help]\n"
         "       trinkit COMMAND ARGUMENTS...\n"
         "\n"
         "Plays the game, in a window when there is a display. Close the window, or press Ctrl+C in\n"
@@ -34,6 +34,9 @@ std::string Usage() {
         "  --level C-L     a development run starts the game scene at chapter C, level L (counted\n"
         "                  from 1); the saved record's other fields stay as they are\n"
         "  --watch         a development run loads the scene again when a content file changes\n"
+        "  --time-server URL\n"
+        "                  a development run asks that web server for the time at the start, as the\n"
+        "                  game's clock does, and logs when the app started by its answer's date\n"
         "  --script FILE   play an input script; the run ends with it\n"
         "  --frames N      end the run after N frames\n"
         "  --offline       run as if the device had no network\n"
@@ -191,6 +194,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (a == "--watch") {
             o.watch = true;
+        } else if (a == "--time-server") {
+            if (auto v = value(a)) o.timeServer = *v;
         } else if (a == "--script") {
             if (auto v = value(a)) o.script = *v;
         } else if (a == "--frames") {
@@ -212,6 +217,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (!o.scene.empty() && !o.dev) r.error = "--scene is for development runs: add --dev";
     if (o.level && !o.dev) r.error = "--level is for development runs: add --dev";
     if (o.watch && !o.dev) r.error = "--watch is for development runs: add --dev";
+    if (!o.timeServer.empty() && !o.dev) r.error = "--time-server is for development runs: add --dev";
     if (o.level && !o.scene.empty() && o.scene != "Game")
         r.error = "--level starts the game scene; it does not go with --scene " + o.scene;
     if (o.prefs && !o.help) {

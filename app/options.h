@@ -22,6 +22,7 @@ struct Options {
     std::string scene;                 // empty: the default first scene
     std::optional<game::LevelPosition> level;  // --level C-L: the game scene starts there
     bool watch = false;                // load the scene again when content changes
+    std::string timeServer;            // --time-server URL: asked for the time at the start
     std::filesystem::path script;
     std::optional<long long> frames;
     std::filesystem::path font;        // a TrueType font file for texts

@@ -16,6 +16,9 @@
 // SDL's software renderer into an offscreen picture. The
 // two loops take turns, B frames each (30 unless set), so that both see the same load of a shared
 // machine; "blocks" is the median of the ratios of neighbouring blocks.
+// The web build makes it a page, stress_scene.html (arguments from the address:
+// ?arg=--sprites&arg=500,2000): the engine draws into the page's canvas with WebGL, a frame per
+// animation frame, and prints to the console; there is no bare loop, a page having one canvas.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -32,6 +35,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/platform/main_loop.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
@@ -63,6 +67,11 @@ struct Options {
     int block = 30;
     int width = 540, height = 960;
     bool atlas = true;  // false: every picture a texture of its own, as before atlas pages
+#ifdef __EMSCRIPTEN__
+    bool bare = false;  // a page has one canvas, the engine's
+#else
+    bool bare = true;   // the bare SDL loop beside the engine's
+#endif
 };
 
 // Where sprites go and how long they take: the same random choices for both loops.
@@ -96,9 +105,12 @@ struct Times {
         ms.push_back((bench::NowSeconds() - startWall) * 1000);
         cpu.push_back((bench::ThreadSeconds() - startCpu) * 1000);
     }
-    double MeanOfLast(size_t n) const {
-        n = std::min(n, ms.size());
-        return n ? std::accumulate(ms.end() - static_cast<ptrdiff_t>(n), ms.end(), 0.0) / static_cast<double>(n) : 0;
+    // The mean of the n frames from the at-th on.
+    double MeanOf(size_t at, size_t n) const {
+        n = std::min(n, ms.size() - std::min(at, ms.size()));
+        return n ? std::accumulate(ms.begin() + static_cast<ptrdiff_t>(at), ms.begin() + static_cast<ptrdiff_t>(at + n),
+                                   0.0) / static_cast<double>(n)
+                 : 0;
     }
 };
 
@@ -293,45 +305,110 @@ class EngineLoop {
     std::string driver_;
 };
 
-// Both loops at once, taking turns of `block` frames (the first of each pair alternates), after
-// 30 frames each to settle.
-void Compare(const Options& o, int count) {
-    EngineLoop engineLoop(o, count);
-    BareLoop bare(o, count, engineLoop.Driver());
-    for (int i = 0; i < 30; ++i) {
-        bare.Frame(nullptr);
-        engineLoop.Frame(nullptr);
-    }
-    Times bareTimes, engineTimes;
-    std::vector<double> blockRatios;
-    for (int done = 0, turn = 0; done < o.frames; done += o.block, ++turn) {
-        int n = std::min(o.block, o.frames - done);
-        for (int side = 0; side < 2; ++side) {
-            bool bareNow = (side == 0) == (turn % 2 == 0);
-            for (int i = 0; i < n; ++i) {
-                if (bareNow)
-                    bare.Frame(&bareTimes);
-                else
-                    engineLoop.Frame(&engineTimes);
+// Both loops at one sprite count, a frame at a time: 30 frames each to settle, then turns of
+// `block` frames (the first of each pair alternates). Without the bare loop (a page, which has one
+// canvas) the engine's frames alone.
+class Comparison {
+  public:
+    Comparison(const Options& o, int count) : o_(o), count_(count), engine_(o, count) {
+        if (o.bare) bare_ = std::make_unique<BareLoop>(o, count, engine_.Driver());
+        for (int i = 0; i < 30; ++i) {
+            if (bare_) plan_.push_back({true, false});
+            plan_.push_back({false, false});
+        }
+        for (int done = 0, turn = 0; done < o.frames; done += o.block, ++turn) {
+            int n = std::min(o.block, o.frames - done);
+            for (int side = 0; side < 2; ++side) {
+                bool bareNow = (side == 0) == (turn % 2 == 0);
+                if (bareNow && !bare_) continue;
+                for (int i = 0; i < n; ++i) plan_.push_back({bareNow, true});
             }
         }
-        double b = bareTimes.MeanOfLast(static_cast<size_t>(n));
-        if (b > 0) blockRatios.push_back(engineTimes.MeanOfLast(static_cast<size_t>(n)) / b);
     }
-    bench::FrameStats bs = bench::FrameStats::Of(bareTimes.ms), es = bench::FrameStats::Of(engineTimes.ms);
-    double bareCpu = bench::FrameStats::Of(bareTimes.cpu).mean, engineCpu = bench::FrameStats::Of(engineTimes.cpu).mean;
-    if (o.window) std::printf("  both loops draw with the %s renderer\n", engineLoop.Driver().c_str());
-    std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count, bs.Line().c_str(), bareCpu);
-    std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count, es.Line().c_str(), engineCpu);
-    std::sort(blockRatios.begin(), blockRatios.end());
-    double median = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
-    std::printf("  %6d sprites: engine / bare = %.2f  (blocks %.2f, main thread %.2f)\n", count,
-                bs.mean > 0 ? es.mean / bs.mean : 0.0, median, bareCpu > 0 ? engineCpu / bareCpu : 0.0);
-}
+
+    // Runs the next frame; false once every frame has run.
+    bool Step() {
+        if (next_ >= plan_.size()) return false;
+        const Frame& f = plan_[next_++];
+        if (f.bare)
+            bare_->Frame(f.timed ? &bareTimes_ : nullptr);
+        else
+            engine_.Frame(f.timed ? &engineTimes_ : nullptr);
+        return next_ < plan_.size();
+    }
+
+    void Print() const {
+        bench::FrameStats es = bench::FrameStats::Of(engineTimes_.ms);
+        double engineCpu = bench::FrameStats::Of(engineTimes_.cpu).mean;
+        if (o_.window) std::printf("  %s loops draw with the %s renderer\n", bare_ ? "both" : "the engine's",
+                                   engine_.Driver().c_str());
+        if (!bare_) {
+            std::printf("  engine    %6d sprites  %s\n", count_, es.Line().c_str());
+            return;
+        }
+        bench::FrameStats bs = bench::FrameStats::Of(bareTimes_.ms);
+        double bareCpu = bench::FrameStats::Of(bareTimes_.cpu).mean;
+        // The ratio of each turn's means, bare and engine frames of the same turn side by side.
+        std::vector<double> blockRatios;
+        for (size_t at = 0; at < bareTimes_.ms.size(); at += static_cast<size_t>(o_.block)) {
+            size_t n = std::min(static_cast<size_t>(o_.block), bareTimes_.ms.size() - at);
+            double b = bareTimes_.MeanOf(at, n);
+            if (b > 0) blockRatios.push_back(engineTimes_.MeanOf(at, n) / b);
+        }
+        std::printf("  bare SDL  %6d sprites  %s  (main thread %.3f)\n", count_, bs.Line().c_str(), bareCpu);
+        std::printf("  engine    %6d sprites  %s  (main thread %.3f)\n", count_, es.Line().c_str(), engineCpu);
+        std::sort(blockRatios.begin(), blockRatios.end());
+        double median = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
+        std::printf("  %6d sprites: engine / bare = %.2f  (blocks %.2f, main thread %.2f)\n", count_,
+                    bs.mean > 0 ? es.mean / bs.mean : 0.0, median, bareCpu > 0 ? engineCpu / bareCpu : 0.0);
+    }
+
+  private:
+    struct Frame {
+        bool bare;   // which loop draws it
+        bool timed;  // false while settling
+    };
+    const Options& o_;
+    int count_;
+    EngineLoop engine_;
+    std::unique_ptr<BareLoop> bare_;
+    std::vector<Frame> plan_;
+    size_t next_ = 0;
+    Times bareTimes_, engineTimes_;
+};
+
+// Every sprite count in turn, a frame a call: a desktop calls it in a loop, a page once per
+// animation frame.
+class Comparisons {
+  public:
+    explicit Comparisons(const Options& o) : o_(o) {}
+    bool Step() {
+        if (!current_) {
+            if (next_ >= o_.counts.size()) return false;
+            current_ = std::make_unique<Comparison>(o_, o_.counts[next_++]);
+        }
+        if (!current_->Step()) {
+            current_->Print();
+            std::fflush(stdout);
+            current_.reset();
+            if (next_ >= o_.counts.size()) return false;
+        }
+        return true;
+    }
+
+  private:
+    const Options& o_;
+    size_t next_ = 0;
+    std::unique_ptr<Comparison> current_;
+};
 
 bool ParseOptions(int argc, char** argv, Options& o) {
+#ifdef __EMSCRIPTEN__
+    o.window = true;  // the page's canvas
+#else
     const char* display = std::getenv("DISPLAY");
     o.window = display && *display;
+#endif
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -396,6 +473,9 @@ int main(int argc, char** argv) {
                 o.window ? "window" : "headless", o.width, o.height,
                 o.window ? (driver && *driver ? driver : "the engine's choice of renderer") : "software",
                 o.frames, o.block, o.atlas ? "" : ", without atlas pages");
-    for (int count : o.counts) Compare(o, count);
+    Comparisons run(o);
+    if (!engine::platform::HandLoopToSystem([&run] { return run.Step(); }))
+        while (run.Step()) {
+        }
     return 0;
 }

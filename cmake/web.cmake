@@ -49,10 +49,18 @@ set(TRINKIT_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FIL
 # The page: trinkit.html with its .js, .wasm, .worker.js and .data (content and font, at the paths
 # the desktop reads them from: /content, and the font where Debian installs it).
 function(trinkit_web_page target)
+  # A development build's page offers the events database for download in every run (any build's
+  # page does in a development run): development_build.js says so before dev_events.js looks.
+  set(development_build)
+  if(TRINKIT_DEVELOPMENT_BUILD)
+    set(development_build "SHELL:--pre-js ${TRINKIT_WEB_DIR}/development_build.js")
+  endif()
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${TRINKIT_WEB_DIR}/shell.html"
     "SHELL:--pre-js ${TRINKIT_WEB_DIR}/pre.js"
+    ${development_build}
+    "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     # The level scripts of the desktop's tests, for ?script=chapter1/level_1_win.txt and the like.
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/tests/data/chapter1@/content/scripts/chapter1"
@@ -70,12 +78,9 @@ function(trinkit_web_page target)
     # SDL2's audio calls these from its JavaScript; Emscripten's own SDL2 port asks for them too.
     # (read from a file: a dollar sign does not pass through the build's make and shell intact).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${TRINKIT_WEB_DIR}/library_funcs.json")
-  # A development build offers the events database for download.
-  if(TRINKIT_DEVELOPMENT_BUILD)
-    target_link_options(${target} PRIVATE "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js")
-  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                "${TRINKIT_WEB_DIR}/shell.html" "${TRINKIT_WEB_DIR}/pre.js" "${TRINKIT_WEB_DIR}/dev_events.js"
+               "${TRINKIT_WEB_DIR}/development_build.js"
                "${PROJECT_SOURCE_DIR}/tests/data/chapter1" "${PROJECT_SOURCE_DIR}/tests/data/chapter2")
 endfunction()
 
@@ -84,3 +89,15 @@ foreach(_lang C CXX)
   set(CMAKE_${_lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
   set(CMAKE_${_lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 endforeach()
+
+# The stress scene of bench/ as a page of its own, stress_scene.html (docs/web.md): the engine's
+# frame time with many sprites in the browser. It is built by `scripts/web bench`, not with the game.
+function(trinkit_web_stress_page)
+  add_executable(stress_scene EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/stress_scene.cpp)
+  target_include_directories(stress_scene PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(stress_scene PRIVATE trinkit_engine_whole SDL2::SDL2 SDL2_image::SDL2_image)
+  trinkit_warnings(stress_scene)
+  # Beside the game's page, where the server of scripts/web serves it.
+  set_target_properties(stress_scene PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  trinkit_web_page(stress_scene)
+endfunction()

@@ -8,7 +8,10 @@ it never fails on a time).
   1.5 s);
 - the frame time of level 1 in the page (the engine's frame, from the browser's call to its
   return), and that of the desktop build drawing with SDL's OpenGL renderer in a window on the
-  X display given (--display, Xvfb), from its --stats.
+  X display given (--display; an Xvfb of its own when none is), from its --stats;
+- the stress scene's engine frame (bench/stress_scene.cpp: 500 and 2,000 sprites) in its page,
+  stress_scene.html, and in the desktop's stress_scene drawing with SDL's OpenGL renderer in a
+  window on that display.
 
     scripts/web bench [--desktop build/release/app/trinkit] [--display :106] [--loads 3]
 """
@@ -16,6 +19,7 @@ import argparse
 import gzip
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -87,6 +91,66 @@ def desktop_figures(binary, display, frames):
           f"{m.group(1)} ms, 95th percentile {m.group(2)} ms (with the wait for vertical sync)")
 
 
+STRESS_LINE = re.compile(r"engine\s+(\d+) sprites\s+mean\s+([\d.]+)\s+p50\s+([\d.]+)\s+p90\s+([\d.]+)\s+"
+                         r"p99\s+([\d.]+)")
+
+
+def stress_lines(lines):
+    """The engine's figures of each sprite count: {count: (mean, p50, p90, p99)} in ms."""
+    out = {}
+    for line in lines:
+        m = STRESS_LINE.search(line)
+        if m:
+            out[int(m.group(1))] = tuple(float(g) for g in m.groups()[1:])
+    return out
+
+
+def stress_page(base, counts, frames):
+    b = cdp.Browser()
+    try:
+        b.navigate(f"{base}/stress_scene.html?arg=--sprites&arg={','.join(map(str, counts))}&arg=--frames&arg={frames}")
+        b.wait_for("the stress scene's figures", lambda: len(stress_lines(b.console)) == len(counts),
+                   60 + len(counts) * frames / 10)
+        return stress_lines(b.console)
+    finally:
+        b.close()
+
+
+def stress_desktop(binary, display, counts, frames):
+    env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="opengl")
+    out = subprocess.run([binary, "--window", "--sprites", ",".join(map(str, counts)), "--frames", str(frames)],
+                         env=env, capture_output=True, text=True, timeout=600).stdout
+    return stress_lines(out.splitlines())
+
+
+def stress_figures(base, binary, display, counts, frames):
+    page = stress_page(base, counts, frames)
+    desk = stress_desktop(binary, display, counts, frames) if display and os.path.exists(binary) else {}
+    print(f"stress scene, the engine's frame over {frames} frames: mean / median / 90th / 99th percentile, ms")
+    print(f"  {'sprites':>7} | {'page (WebGL, headless Chromium)':>36} | {'desktop (OpenGL, ' + display + ')':>36}")
+    for n in counts:
+        w = page.get(n)
+        d = desk.get(n)
+        cell = lambda f: " / ".join(f"{x:.2f}" for x in f) if f else "-"  # noqa: E731
+        print(f"  {n:7} | {cell(w):>36} | {cell(d):>36}")
+
+
+def own_display():
+    """An Xvfb of its own for the desktop's windows, and its display's name."""
+    read, write = os.pipe()
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                         pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    return x, ":" + number.decode().strip()
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--root", required=True)
@@ -95,17 +159,27 @@ def main():
     p.add_argument("--loads", type=int, default=3)
     p.add_argument("--seconds", type=float, default=5)
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--stress-desktop", default="build/release/bench/stress_scene")
+    p.add_argument("--sprites", default="500,2000")
+    p.add_argument("--stress-frames", type=int, default=300)
     a = p.parse_args()
+    xvfb = None
+    if not a.display and shutil.which("Xvfb"):
+        xvfb, a.display = own_display()
     download(a.root)
     server = serve.make_server(a.root, a.port)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
     try:
-        page_figures(a.root, f"http://127.0.0.1:{server.server_address[1]}/trinkit.html?arg=--verbose", a.loads,
-                     a.seconds)
+        page_figures(a.root, f"{origin}/trinkit.html?arg=--verbose", a.loads, a.seconds)
+        if a.display and os.path.exists(a.desktop):
+            desktop_figures(a.desktop, a.display, int(a.seconds * 60))
+        stress_figures(origin, a.stress_desktop, a.display, [int(n) for n in a.sprites.split(",")], a.stress_frames)
     finally:
         server.shutdown()
-    if a.display and os.path.exists(a.desktop):
-        desktop_figures(a.desktop, a.display, int(a.seconds * 60))
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.request
@@ -169,6 +170,18 @@ class Browser:
         raise AssertionError(f"timed out after {seconds} s waiting for {what}; console:\n  " +
                              "\n  ".join(self.console[-40:]))
 
+    def page_file(self, path):
+        """The bytes of a file of the page's file system (Emscripten's FS), or None."""
+        data = self.evaluate(
+            "(() => { const p = %s; if (!FS.analyzePath(p).exists) return null;"
+            " const d = FS.readFile(p); let s = ''; for (let i = 0; i < d.length; i += 8192)"
+            " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192)); return btoa(s); })()" % json.dumps(path))
+        return None if data is None else base64.b64decode(data)
+
+    def errors(self):
+        """The error lines and the exceptions that reached the console."""
+        return [line for line in self.console if line.startswith(("[error]", "[exception]"))]
+
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
@@ -206,3 +219,19 @@ class Browser:
                 self.process.wait()
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def run_test(test, *cleanups):
+    """Runs `test` and prints its result ("1 passed, 0 failed", or why not and "0 passed, 1
+    failed"), then every cleanup in turn. Returns the number of failures."""
+    try:
+        test()
+        print("1 passed, 0 failed")
+        return 0
+    except AssertionError as e:
+        print(f"web: {e}", file=sys.stderr)
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        for cleanup in cleanups:
+            cleanup()

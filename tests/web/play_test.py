@@ -124,17 +124,7 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = f"http://127.0.0.1:{server.server_address[1]}/trinkit.html?arg=--verbose"
     run = Run(base, out)
-    failures = 0
-    try:
-        play(run)
-        print("1 passed, 0 failed")
-    except AssertionError as e:
-        failures = 1
-        print(f"web: {e}", file=sys.stderr)
-        print("0 passed, 1 failed")
-    finally:
-        run.browser.close()
-        server.shutdown()
+    failures = cdp.run_test(lambda: play(run), run.browser.close, server.shutdown)
     print(f"web: screenshots in {out}")
     return failures
 
@@ -153,18 +143,14 @@ def at(fraction):
 def read_record(run):
     """The saved record from the page's data folder: prefs.db read out of the page's file system
     (the copy that IndexedDB gave it) and opened here."""
-    import base64
     import json
     import sqlite3
-    data = run.browser.evaluate(
-        "(() => { const p = '/data/trinkit/prefs.db'; if (!FS.analyzePath(p).exists) return null;"
-        " const d = FS.readFile(p); let s = ''; for (let i = 0; i < d.length; i += 8192)"
-        " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192)); return btoa(s); })()")
+    data = run.browser.page_file("/data/trinkit/prefs.db")
     if data is None:
         return None
     path = os.path.join(run.out, "prefs-copy.db")
     with open(path, "wb") as f:
-        f.write(base64.b64decode(data))
+        f.write(data)
     db = sqlite3.connect(path)
     try:
         row = db.execute("SELECT value FROM prefs WHERE key = 'GameData'").fetchone()
@@ -249,8 +235,7 @@ def play(run):
     b.pump(1)
     assert count("App state changed to: Foreground") == resumed + 1, "showing the page did not resume the app"
     run.shot("shown")
-    errors = [line for line in b.console if line.startswith(("[error]", "[exception]"))]
-    assert not errors, "the page logged errors:\n  " + "\n  ".join(errors)
+    assert not b.errors(), "the page logged errors:\n  " + "\n  ".join(b.errors())
 
 
 if __name__ == "__main__":
