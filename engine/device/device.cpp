@@ -61,6 +61,7 @@ size_t Device::HeapInUse() { return platform::HeapInUse(); }
 bool Device::HasNetworkInterface() { return platform::HasNetworkInterface(); }
 
 bool Device::IsNetworkReachable() const {
+    if (dropped_) return false;
     if (networkOverride_) return *networkOverride_;
     // The game asks every frame; the interfaces are listed again at most once a second.
     auto now = std::chrono::steady_clock::now();

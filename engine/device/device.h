@@ -56,8 +56,11 @@ public:
 
     // Whether the network can be reached: an interface other than loopback that is up and has
     // an address (looked at again at most once a second), unless an override says otherwise
-    // (--offline, the script's `network off` and `network on`).
+    // (--offline, the script's `network off` and `network on`); never while the connection is
+    // dropped.
     bool IsNetworkReachable() const;
+    // The services' settings drop the connection for a while, whatever the override says.
+    void SetConnectionDropped(bool dropped) { dropped_ = dropped; }
     void SetNetworkOverride(std::optional<bool> reachable) { networkOverride_ = reachable; }
     std::optional<bool> NetworkOverride() const { return networkOverride_; }
     // The check itself, without override or memory.
@@ -72,6 +75,7 @@ private:
     DateTime pinned_{};
     bool pinnedSet_ = false;
     std::optional<bool> networkOverride_;
+    bool dropped_ = false;
     mutable bool reachable_ = false;
     mutable std::optional<std::chrono::steady_clock::time_point> checkedAt_;
 };

@@ -65,10 +65,12 @@ bool AdScreen::ClickView(AdFormat format) {
 }
 
 uint64_t AdScreen::Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration,
-                           Presenter p, std::string reward, bool backgroundsApp) {
+                           Presenter p, std::string reward, bool backgroundsApp, double earlyCloseAfter) {
     if (shown_) return 0;
     uint64_t id = nextId_++;
-    shown_ = Shown{id, FullScreenAd{kind, std::move(network), 0, closeAfter, duration, std::move(reward), backgroundsApp},
+    shown_ = Shown{id,
+                   FullScreenAd{kind, std::move(network), 0, closeAfter, duration, std::move(reward), backgroundsApp,
+                                earlyCloseAfter},
                    scheduler_.Now(), std::move(p)};
     return id;
 }

@@ -4,7 +4,8 @@
 // drawing and the pointer read this; Close() and Click() are what the player does to the ad.
 //
 // A full-screen ad shows its close button `closeAfter` seconds after it appeared (a rewarded ad
-// counts down to it, and to its reward) and closes by itself after `duration` seconds.
+// counts down to it, and to its reward; one may show it earlier, as `earlyCloseAfter`, and closing
+// it then forfeits the reward) and closes by itself after `duration` seconds.
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,12 @@ struct FullScreenAd {
     double duration = 0;    // it closes by itself then
     std::string reward;     // what a rewarded ad pays, as the player reads it ("1 hint")
     bool backgroundsApp = false;  // the app is in the background while it shows
-    bool CloseButtonShown() const { return shownFor >= closeAfter; }
+    // A rewarded ad whose close button shows before its countdown ends (0: none does): closing it
+    // then forfeits the reward.
+    double earlyCloseAfter = 0;
+    bool CloseButtonShown() const {
+        return shownFor >= closeAfter || (earlyCloseAfter > 0 && shownFor >= earlyCloseAfter);
+    }
     // Seconds left before the close button (a rewarded ad's countdown to its reward).
     double Countdown() const { return closeAfter > shownFor ? closeAfter - shownFor : 0; }
 };
@@ -82,7 +88,7 @@ public:
     };
     // Puts a full-screen ad up; 0 when another is up already.
     uint64_t Present(FullScreenAdKind kind, std::string network, double closeAfter, double duration, Presenter p,
-                     std::string reward = {}, bool backgroundsApp = false);
+                     std::string reward = {}, bool backgroundsApp = false, double earlyCloseAfter = 0);
     // Runs as a full-screen ad goes, before its own close (the services bring the app back then).
     void SetClosingHook(std::function<void(const FullScreenAd&)> hook) { closing_ = std::move(hook); }
     bool IsPresenting() const { return shown_.has_value(); }

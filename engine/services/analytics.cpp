@@ -6,16 +6,39 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
+#include "engine/services/outbox.h"
 #include "engine/services/scheduler.h"
 
 namespace engine::services {
 
 namespace {
 
-bool IsName(const std::string& s) {
-    if (s.empty() || s.size() > 40 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+// Letters, digits and '_' (so one byte a character), starting with a letter, at most `longest`.
+bool IsName(const std::string& s, int32_t longest) {
+    if (s.empty() || s.size() > static_cast<size_t>(longest) || !std::isalpha(static_cast<unsigned char>(s[0])))
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::string NameRule(int32_t longest) {
+    return "1 to " + std::to_string(longest) + " letters, digits or '_', starting with a letter";
+}
+
+// Cuts UTF-8 text after its first `most` characters; false when it was no longer than that.
+bool CutToCharacters(std::string& text, size_t most, size_t& characters) {
+    characters = TextColumns(text);
+    if (characters <= most) return false;
+    size_t seen = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;  // inside a character
+        if (seen++ == most) {
+            text.resize(at);
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -40,15 +63,15 @@ AnalyticsApp& AnalyticsService::DefaultInstance() {
     return app_;
 }
 
-bool AnalyticsService::Accepts(const std::string& what, const std::string& name) const {
+bool AnalyticsService::Accepts(const std::string& what, const std::string& name, int32_t longest) const {
     if (!appMade_.load(std::memory_order_acquire)) {
         log::Warning("Analytics: " + what + " '" + ctx_.events.Redacted(name) +
                      "' came before the default app instance was made; it is dropped");
         return false;
     }
-    if (!IsName(name)) {
-        log::Warning("Analytics: '" + ctx_.events.Redacted(name) + "' is not a valid " + what +
-                     " name (1 to 40 letters, digits or '_', starting with a letter); it is dropped");
+    if (!IsName(name, longest)) {
+        log::Warning("Analytics: '" + ctx_.events.Redacted(name) + "' is not a valid " + what + " name (" +
+                     NameRule(longest) + "); it is dropped");
         return false;
     }
     return true;
@@ -57,18 +80,38 @@ bool AnalyticsService::Accepts(const std::string& what, const std::string& name)
 void AnalyticsService::LogEvent(const std::string& name) { LogEvent(name, std::vector<Parameter>{}); }
 
 void AnalyticsService::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
-    if (!Accepts("event", name)) return;
+    const AnalyticsSettings& limits = ctx_.settings.analytics;
+    if (!Accepts("event", name, limits.eventNameLength)) return;
+    const std::string event = "Analytics: event '" + ctx_.events.Redacted(name) + "'";
     auto json = nlohmann::ordered_json::object();
+    size_t overCount = 0;
     for (const auto& p : parameters) {
-        if (!IsName(p.name)) {
-            log::Warning("Analytics: event '" + ctx_.events.Redacted(name) + "' has a parameter '" +
-                         ctx_.events.Redacted(p.name) + "' whose name is not valid; the parameter is dropped");
+        if (!IsName(p.name, limits.parameterNameLength)) {
+            log::Warning(event + " has a parameter '" + ctx_.events.Redacted(p.name) + "' whose name is not valid (" +
+                         NameRule(limits.parameterNameLength) + "); the parameter is dropped");
             continue;
         }
-        if (const auto* text = std::get_if<std::string>(&p.value)) json[p.name] = *text;
-        else json[p.name] = std::get<double>(p.value);
+        if (json.size() >= static_cast<size_t>(limits.parameterCount) && !json.contains(p.name)) {
+            ++overCount;
+            continue;
+        }
+        if (const auto* text = std::get_if<std::string>(&p.value)) {
+            // A secret in the text is never cut in part: its label is what the database keeps.
+            std::string value = ctx_.events.Redacted(*text);
+            size_t characters = 0;
+            if (CutToCharacters(value, static_cast<size_t>(limits.textValueLength), characters))
+                log::Warning(event + ": the text of parameter '" + ctx_.events.Redacted(p.name) + "' is " +
+                             std::to_string(characters) + " characters long, more than " + std::to_string(limits.textValueLength) +
+                             "; it is cut to " + std::to_string(limits.textValueLength));
+            json[p.name] = std::move(value);
+        } else {
+            json[p.name] = std::get<double>(p.value);
+        }
     }
-    ctx_.events.Record("analytics", name, std::move(json));
+    if (overCount > 0)
+        log::Warning(event + " has more than " + std::to_string(limits.parameterCount) + " parameters; the last " +
+                     std::to_string(overCount) + " are dropped");
+    ctx_.outbox.Send("analytics", name, std::move(json));
 }
 
 void AnalyticsService::LogEvent(const std::string& name, const std::string& parameter, const std::string& value) {
@@ -80,8 +123,8 @@ void AnalyticsService::LogEvent(const std::string& name, const std::string& para
 }
 
 void AnalyticsService::SetUserProperty(const std::string& name, const std::string& value) {
-    if (!Accepts("user property", name)) return;
-    ctx_.events.Record("user-property", name, {{"value", value}});
+    if (!Accepts("user property", name, ctx_.settings.analytics.eventNameLength)) return;
+    ctx_.outbox.Send("user-property", name, {{"value", value}});
 }
 
 // ---- remote configuration ---------------------------------------------------------------------
@@ -152,7 +195,8 @@ void RemoteConfigService::StartFetch(std::chrono::duration<double> cacheExpirati
 
 void RemoteConfigService::FinishFetch() {
     const RemoteConfigSettings& s = ctx_.settings.remoteConfig;
-    bool failed = draws_.NextFailure(s.fetchFailure) == Failure::Yes;
+    bool offline = !ctx_.connection.Online();
+    bool failed = offline || draws_.NextFailure(s.fetchFailure) == Failure::Yes;
     std::vector<TaskSource<>> waiting;
     {
         std::lock_guard lock(mutex_);
@@ -169,7 +213,8 @@ void RemoteConfigService::FinishFetch() {
         }
     }
     for (auto& w : waiting) {
-        if (failed) w.SetError("The fetch failed: the configuration service could not be reached");
+        if (offline) w.SetError("The fetch failed: the device has no connection");
+        else if (failed) w.SetError("The fetch failed: the configuration service could not be reached");
         else w.SetResult();
     }
 }

@@ -43,9 +43,12 @@ public:
     // Any thread. Events are taken once it has been asked for.
     AnalyticsApp& DefaultInstance() override;
 
-    // Any thread. A name is 1 to 40 letters, digits or '_', starting with a letter; the same for
-    // parameter names. An event with a name that breaks this, or logged before the default app
-    // instance exists, is dropped with a warning.
+    // Any thread. A name is letters, digits or '_', starting with a letter, and no longer than
+    // the settings' limit (40 characters by default); the same for parameter names. An event with
+    // a name that breaks this, or logged before the default app instance exists, is dropped with a
+    // warning; so is a parameter whose name breaks it, and every parameter past the settings'
+    // count (25). A text value longer than the settings' limit (100 characters) is cut to it.
+    // Each warning names the event, never a value.
     void LogEvent(const std::string& name) override;
     void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
     void LogEvent(const std::string& name, const std::string& parameter, const std::string& value);
@@ -53,7 +56,7 @@ public:
     void SetUserProperty(const std::string& name, const std::string& value) override;
 
 private:
-    bool Accepts(const std::string& what, const std::string& name) const;
+    bool Accepts(const std::string& what, const std::string& name, int32_t longest) const;
 
     ServiceContext& ctx_;
     std::atomic<bool> appMade_{false};

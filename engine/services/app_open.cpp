@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/build_settings.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"
 
@@ -66,6 +67,10 @@ void AppOpenAdService::Load(const std::string& adUnitId, const AdRequest&, LoadC
     const AppOpenSettings& s = ctx_.settings.appOpen;
     ctx_.scheduler.After(s.loadLatency, [this, done] {
         const AppOpenSettings& now = ctx_.settings.appOpen;
+        if (!ctx_.connection.Online()) {
+            if (done) done(nullptr, AdError{2, "local.ads", "Network error: the device has no connection."});
+            return;
+        }
         std::string network;
         Fill fill = draws_.NextWaterfallFill(now, network);
         if (fill != Fill::Ok) {

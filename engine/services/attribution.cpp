@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/services/build_settings.h"
 #include "engine/services/event_store.h"
+#include "engine/services/outbox.h"
 #include "engine/services/scheduler.h"
 
 namespace engine::services {
@@ -34,7 +35,7 @@ void AttributionService::StartSdk() {
         return;
     }
     started_ = true;
-    for (auto& [name, values] : held_) ctx_.events.Record("attribution", std::move(name), ToJson(values));
+    for (auto& [name, values] : held_) ctx_.outbox.Send("attribution", std::move(name), ToJson(values));
     held_.clear();
 }
 
@@ -45,7 +46,7 @@ void AttributionService::SendEvent(const std::string& name, const TextValues& va
         return;
     }
     if (!started_) held_.emplace_back(name, values);
-    else ctx_.events.Record("attribution", name, ToJson(values));
+    else ctx_.outbox.Send("attribution", name, ToJson(values));
 }
 
 void AttributionService::ReportHeld() const {
@@ -60,7 +61,7 @@ const char* MediationNetworkName(MediationNetwork network) {
 void AdRevenueConnector::Start() {
     if (!ctx_.scheduler.RequireMainThread("ad-revenue Start") || started_) return;
     started_ = true;
-    for (auto& report : held_) ctx_.events.Record("ad-revenue", "ad_revenue", std::move(report));
+    for (auto& report : held_) ctx_.outbox.Send("ad-revenue", "ad_revenue", std::move(report));
     held_.clear();
 }
 
@@ -73,7 +74,7 @@ void AdRevenueConnector::LogAdRevenue(const std::string& monetizationNetwork, Me
                                      {"currency", currency},
                                      {"additional", ToJson(additional)}};
     if (!started_) held_.push_back(std::move(report));
-    else ctx_.events.Record("ad-revenue", "ad_revenue", std::move(report));
+    else ctx_.outbox.Send("ad-revenue", "ad_revenue", std::move(report));
 }
 
 void AdRevenueConnector::ReportHeld() const {

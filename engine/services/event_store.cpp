@@ -263,12 +263,19 @@ EventStore::~EventStore() {
     WriteWhatWasSaid();
 }
 
+int64_t EventStore::NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void EventStore::Record(std::string_view service, std::string name, nlohmann::ordered_json parameters) {
-    int64_t now =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    Record(service, std::move(name), std::move(parameters), NowMicros());
+}
+
+void EventStore::Record(std::string_view service, std::string name, nlohmann::ordered_json parameters,
+                        int64_t unixMicros) {
     std::lock_guard lock(recordMutex_);
-    recorded_.push_back({now, std::string(service), std::move(name), std::move(parameters)});
+    recorded_.push_back({unixMicros, std::string(service), std::move(name), std::move(parameters)});
 }
 
 void EventStore::Say(LogLevel level, std::string text) {
@@ -327,6 +334,12 @@ std::string EventStore::Redacted(std::string text) const {
     std::lock_guard lock(mutex_);
     Redact(text, secrets_);
     return text;
+}
+
+nlohmann::ordered_json EventStore::RedactedParameters(nlohmann::ordered_json parameters) const {
+    std::lock_guard lock(mutex_);
+    Redact(parameters, secrets_);
+    return parameters;
 }
 
 int64_t EventStore::Run() const {

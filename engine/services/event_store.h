@@ -58,6 +58,10 @@ public:
 
     // Records one event (from any thread). `parameters` is a JSON object in parameter order.
     void Record(std::string_view service, std::string name, nlohmann::ordered_json parameters);
+    // The same for an event raised earlier, at `unixMicros` (one that waited for a connection).
+    void Record(std::string_view service, std::string name, nlohmann::ordered_json parameters, int64_t unixMicros);
+    // Microseconds since 1970 now, as events are timed.
+    static int64_t NowMicros();
     // Hands the events recorded since the last call to the writer, as one transaction.
     void EndFrame();
     // EndFrame, then waits until every event handed over has been written (or has failed to be).
@@ -67,6 +71,8 @@ public:
     void AddSecret(std::string value, std::string label);
     // The text with every secret replaced by its label (for log lines that quote a caller's text).
     std::string Redacted(std::string text) const;
+    // The parameters with every secret in their texts replaced (for what is kept outside the database).
+    nlohmann::ordered_json RedactedParameters(nlohmann::ordered_json parameters) const;
 
     const std::filesystem::path& File() const { return file_; }
     // This run's number, once the writer has opened the database (0 before, and when it cannot).

@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/services/build_settings.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
 #include "engine/services/scheduler.h"
+#include "engine/store/kv_store.h"
 
 namespace engine::services {
 
@@ -19,6 +21,8 @@ ErrorInfo FillError(Fill fill) {
     if (fill == Fill::NoFill) return {AdErrorCode::NoFill, "No fill"};
     return {AdErrorCode::NetworkError, "The ad server could not be reached"};
 }
+
+const ErrorInfo kNoNetwork{AdErrorCode::NoNetwork, "No network connection"};
 
 constexpr float kBannerHeight = 50, kTabletBannerHeight = 90;
 constexpr float kBannerWidth = 320, kTabletBannerWidth = 728;
@@ -34,14 +38,40 @@ void ConsentFlow::ShowCmpForExistingUser(Completion done) {
     };
     if (!mediation_.IsInitialized()) return fail(1, "The SDK is not initialised");
     if (shown_) return fail(2, "The consent flow is already showing");
+    Ask(std::move(done));
+}
+
+void ConsentFlow::Ask(Completion done) {
     shown_ = true;
     done_ = std::move(done);
+}
+
+void ConsentFlow::ReadKept() {
+    KeyValueStore* prefs = mediation_.ctx_.prefs;
+    std::optional<std::string> kept = prefs ? prefs->Get(kConsentKey) : std::nullopt;
+    if (!kept) return;
+    if (*kept != "true" && *kept != "false") {
+        log::Warning(std::string("Mediation: the consent answer kept on the device is neither true nor false; "
+                                 "the player is asked again"));
+        return;
+    }
+    consent_ = *kept == "true";
+    log::Info(std::string("Mediation: the consent answer kept on the device holds: ") +
+              (*consent_ ? "consent given" : "consent refused"));
 }
 
 bool ConsentFlow::Answer(ConsentChoice choice) {
     if (!mediation_.ctx_.scheduler.RequireMainThread("answering the consent flow") || !shown_) return false;
     shown_ = false;
+    bool had = consent_.has_value();
     consent_ = choice == ConsentChoice::Accept;
+    // Kept on the device at once, as the SDK commits its own settings: not at the game's next save.
+    if (KeyValueStore* prefs = mediation_.ctx_.prefs) {
+        prefs->Set(kConsentKey, *consent_ ? "true" : "false");
+        prefs->Save();
+    }
+    log::Info(std::string(had ? "Mediation: the player changed the consent answer: " : "Mediation: the player answered: ") +
+              (*consent_ ? "consent given" : "consent refused"));
     if (auto done = std::move(done_)) mediation_.ctx_.scheduler.Soon([done] { done(std::nullopt); });
     done_ = nullptr;
     return true;
@@ -81,12 +111,23 @@ void MediationService::InitializeSdk() {
         return;
     }
     initializing_ = true;
+    cmp_.ReadKept();
     ctx_.scheduler.After(ctx_.settings.mediation.initLatency, [this] {
         const MediationSettings& s = ctx_.settings.mediation;
-        initializing_ = false;
-        initialized_ = true;
-        configuration_ = {true, s.countryCode, s.consentGeography};
-        sdkInitialized_.Raise(configuration_);
+        auto complete = [this] {
+            const MediationSettings& now = ctx_.settings.mediation;
+            initializing_ = false;
+            initialized_ = true;
+            configuration_ = {true, now.countryCode, now.consentGeography};
+            sdkInitialized_.Raise(configuration_);
+        };
+        // A player in the consent region who has not answered yet is asked first.
+        if (s.consentFlowAtStart && s.consentGeography == ConsentGeography::Gdpr && !cmp_.HasUserConsent()) {
+            log::Info("Mediation: the consent flow asks the player before the SDK completes its start");
+            cmp_.Ask([complete](const std::optional<CmpError>&) { complete(); });
+            return;
+        }
+        complete();
     });
 }
 
@@ -203,8 +244,9 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     auto it = fullScreen_.find(adUnit);
     if (it == fullScreen_.end() || it->second.loadToken != token || it->second.load != LoadState::Loading) return;
     FullScreenUnit& unit = it->second;
-    Fill fill = DrawWaterfall(unit.format, unit.network);
     FullScreenAdEvents& events = EventsOf(unit.format);
+    bool online = ctx_.connection.Online();
+    Fill fill = online ? DrawWaterfall(unit.format, unit.network) : Fill::Error;
     if (fill == Fill::Ok) {
         unit.load = LoadState::Ready;
         ++unit.fills;
@@ -220,7 +262,7 @@ void MediationService::LoadDone(const std::string& adUnit, uint64_t token) {
     } else {
         unit.load = LoadState::None;
         ++unit.failures;
-        events.loadFailed.Raise(adUnit, FillError(fill));
+        events.loadFailed.Raise(adUnit, online ? FillError(fill) : kNoNetwork);
     }
 }
 
@@ -269,8 +311,9 @@ void MediationService::Show(const std::string& adUnit, AdFormat format, const st
     if (format == AdFormat::Rewarded)
         for (const auto& [where, what] : ctx_.settings.mediation.rewarded.placementRewards)
             if (!placement.empty() && where == placement) reward = what;
+    double earlyClose = format == AdFormat::Rewarded ? ctx_.settings.mediation.rewarded.earlyCloseAfter : 0;
     uint64_t id = ctx_.screen.Present(kind, unit.network, s.closeAfter, s.duration, std::move(presenter),
-                                      std::move(reward), s.backgroundWhileShown);
+                                      std::move(reward), s.backgroundWhileShown, earlyClose);
     unit.presentation = id;
     ctx_.scheduler.Soon([&events, adUnit, info] {
         events.displayed.Raise(adUnit, info);
@@ -397,7 +440,8 @@ void MediationService::ViewLoadDone(const std::string& adUnit, uint64_t token) {
     v.loading = false;
     AdViewEvents& events = ViewEventsOf(v.format);
     std::string network;
-    Fill fill = DrawWaterfall(v.format, network);
+    bool online = ctx_.connection.Online();
+    Fill fill = online ? DrawWaterfall(v.format, network) : Fill::Error;
     if (fill == Fill::Ok) {
         v.network = network;
         ++v.fills;
@@ -407,7 +451,7 @@ void MediationService::ViewLoadDone(const std::string& adUnit, uint64_t token) {
         if (v.visible) PayImpression(adUnit, v);
     } else {
         ++v.failures;
-        events.loadFailed.Raise(adUnit, FillError(fill));
+        events.loadFailed.Raise(adUnit, online ? FillError(fill) : kNoNetwork);
     }
     ScheduleRefresh(adUnit, token);
 }
@@ -424,6 +468,9 @@ void MediationService::ScheduleRefresh(const std::string& adUnit, uint64_t token
 }
 
 void MediationService::PayImpression(const std::string& adUnit, ViewUnit& view) {
+    // Without a connection the impression is not counted: the ad in the view pays once it shows
+    // with one (the next time it is shown, or its next load).
+    if (!ctx_.connection.Online()) return;
     view.impressionPaid = true;
     ++view.impressions;
     AdViewEvents& events = ViewEventsOf(view.format);

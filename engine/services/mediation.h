@@ -37,19 +37,32 @@ enum class ConsentChoice : int32_t { Accept, Reject };
 
 class MediationService;
 
-// The consent-management service: a dialog that asks an existing user again for consent.
+// The key of the device's key/value store under which the consent flow keeps the player's answer
+// ("true": consent given, "false": refused), as a consent SDK keeps it on the device.
+inline constexpr const char* kConsentKey = "ConsentFlow.HasUserConsent";
+
+// The consent-management service: a dialog that asks for consent, at the SDK's start (see
+// MediationSettings::consentFlowAtStart) or again for an existing user. The answer is kept on the
+// device at once and read when the SDK starts, so that a later run does not ask again.
 class ConsentFlow final : public ConsentFlowSdk {
 public:
     explicit ConsentFlow(MediationService& mediation) : mediation_(mediation) {}
 
     void ShowCmpForExistingUser(Completion done) override;
     bool IsDialogShown() const { return shown_; }
-    // The player's answer: closes the dialog. False when no dialog is shown.
+    // The player's answer: closes the dialog and is kept on the device. False when no dialog is shown.
     bool Answer(ConsentChoice choice);
-    // The last answer this run; none before the player has answered.
+    // The answer the mediation works with: the last one given, or the one kept on the device
+    // once the SDK has started; none before either.
     std::optional<bool> HasUserConsent() const { return consent_; }
 
 private:
+    friend class MediationService;
+    // Shows the dialog; `done` runs at the frame boundary after the answer.
+    void Ask(Completion done);
+    // Reads the answer kept on the device.
+    void ReadKept();
+
     MediationService& mediation_;
     bool shown_ = false;
     Completion done_;

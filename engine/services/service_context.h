@@ -1,6 +1,7 @@
 #pragma once
-// What every service is given: the clock and frame boundary, the screen, the events database, the
-// device facts, where task continuations run, and the settings in force.
+// What every service is given: the clock and frame boundary, the screen, the events database and
+// the outbox on the way to it, the connection, the device facts, where task continuations run,
+// and the settings in force.
 
 #include <memory>
 #include <random>
@@ -10,6 +11,7 @@
 
 namespace engine {
 class Device;
+class KeyValueStore;
 }
 
 namespace engine::services {
@@ -17,13 +19,21 @@ namespace engine::services {
 class Scheduler;
 class AdScreen;
 class EventStore;
+class Outbox;
+class Connection;
 struct Executors;
 
 struct ServiceContext {
     Scheduler& scheduler;
     AdScreen& screen;
     EventStore& events;
+    // Analytics, attribution and ad-revenue events go through it: they wait for a connection.
+    Outbox& outbox;
+    const Connection& connection;
     Device& device;
+    // The device's key/value store (prefs.db), where the consent flow keeps its answer; null
+    // when the run has none.
+    KeyValueStore* prefs;
     std::weak_ptr<Executors> executors;
     const ServiceSettings& settings;
 };

@@ -6,14 +6,15 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/services/build_settings.h"
+#include "engine/store/kv_store.h"
 
 namespace engine::services {
 
 namespace {
 
-std::filesystem::path EventsFile(const Runtime& r) {
+std::filesystem::path DataFile(const Runtime& r, const char* name) {
     const auto& dir = r.Facts().dataDir;
-    return dir.empty() ? std::filesystem::path() : dir / kEventsFileName;
+    return dir.empty() ? std::filesystem::path() : dir / name;
 }
 
 }  // namespace
@@ -23,8 +24,10 @@ ServicesSystem::ServicesSystem(Runtime& runtime)
       clock_(runtime.GetClock()),
       scheduler_(runtime.GetClock()),
       screen_(scheduler_),
-      events_(EventsFile(runtime)),
-      context_{scheduler_, screen_, events_, runtime.Get<Device>(), executors_, settings_} {
+      events_(DataFile(runtime, kEventsFileName)),
+      outbox_(events_, DataFile(runtime, kUnsentEventsFileName)),
+      context_{scheduler_, screen_, events_, outbox_, connection_, runtime.Get<Device>(),
+               runtime.Find<KeyValueStore>(), executors_, settings_} {
     if (auto file = runtime.Get<Resources>().Locate(kSettingsFile)) settings_ = LoadServiceSettings(*file, kSettingsFile);
     for (const auto& [value, label] : BuildSettings::Get().Secrets()) events_.AddSecret(value, label);
     for (const auto& problem : BuildSettings::Get().Problems()) log::Error("Build settings: " + problem);
@@ -74,6 +77,7 @@ void ServicesSystem::BeforeUpdate() {
         adSentAppToBackground_ = true;
         runtime_.SendAppPause(true);
     }
+    FollowConnection();
     scheduler_.RunDue();
     // On a fixed time step (headless runs, tests) frames are not tied to the wall clock: what
     // became due is answered before the frame goes on, so every run gives the same order.
@@ -83,7 +87,15 @@ void ServicesSystem::BeforeUpdate() {
     executors_->mainThread.RunPosted();
 }
 
-void ServicesSystem::Draw() { events_.EndFrame(); }
+void ServicesSystem::FollowConnection() {
+    connection_.Update(runtime_.Get<Device>(), settings_.network, scheduler_.Now());
+    outbox_.SetOnline(connection_.Online());
+}
+
+void ServicesSystem::Draw() {
+    outbox_.Keep();
+    events_.EndFrame();
+}
 
 void ServicesSystem::OnQuit() {
     attribution_->ReportHeld();
@@ -96,6 +108,9 @@ void ServicesSystem::Shutdown() {
     shutDown_ = true;
     // The worker ends first, so that no continuation runs while the services go.
     executors_->worker.Stop();
+    outbox_.Keep();
+    if (size_t waiting = outbox_.Waiting())
+        log::Info("Services: " + std::to_string(waiting) + " events wait for a connection; a later run sends them");
     events_.Flush();
 }
 

@@ -31,8 +31,10 @@
 #include "engine/services/app_open.h"
 #include "engine/services/attribution.h"
 #include "engine/services/build_settings.h"
+#include "engine/services/connection.h"
 #include "engine/services/event_store.h"
 #include "engine/services/mediation.h"
+#include "engine/services/outbox.h"
 #include "engine/services/scheduler.h"
 #include "engine/services/sdk/platform_services.h"
 #include "engine/services/settings.h"
@@ -61,6 +63,9 @@ public:
     // What the player sees of the ads and touches: drawing, the pointer, the script's acts.
     AdOverlay& Overlay() { return *overlay_; }
     EventStore& Events() { return events_; }
+    // The events that wait for a connection, and the connection.
+    Outbox& Unsent() { return outbox_; }
+    const Connection& GetConnection() const { return connection_; }
     Scheduler& GetScheduler() { return scheduler_; }
     // Where task continuations run (the main-thread queue and the worker thread).
     const std::shared_ptr<Executors>& GetExecutors() const { return executors_; }
@@ -88,6 +93,8 @@ public:
 
 private:
     void Shutdown();
+    // The frame boundary's look at the connection; with one, the events that waited are sent.
+    void FollowConnection();
 
     Runtime& runtime_;
     Clock& clock_;
@@ -96,6 +103,8 @@ private:
     Scheduler scheduler_;
     AdScreen screen_;
     EventStore events_;
+    Outbox outbox_;
+    Connection connection_;
     ServiceContext context_;
     std::unique_ptr<MediationService> mediation_;
     std::unique_ptr<AppOpenAdService> appOpen_;

@@ -117,7 +117,8 @@ public:
 };
 
 EnumRegistration<ConsentGeography> consentNames("ConsentGeography",
-                                                {{"unknown", 0}, {"gdpr", 1}, {"other", 2}});
+                                                {{"unknown", 0}, {"gdpr", 1}, {"other", 2}},
+    "Where the local ad service places the player for the consent rules.");
 EnumRegistration<DependencyStatus> dependencyNames("DependencyStatus", {{"available", 0},
                                                                         {"unavailable-disabled", 1},
                                                                         {"unavailable-invalid", 2},
@@ -125,9 +126,12 @@ EnumRegistration<DependencyStatus> dependencyNames("DependencyStatus", {{"availa
                                                                         {"unavailable-permission", 4},
                                                                         {"unavailable-updating", 5},
                                                                         {"unavailable-update-required", 6},
-                                                                        {"unavailable-other", 7}});
+                                                                        {"unavailable-other", 7}},
+    "The outcome of the local analytics service's start-up check.");
 
 TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
+    t.Describe("How the local ad service loads one ad of a format: how long it takes, whether it fills, what "
+               "it earns.");
     t.Field("loadLatency", &AdLoadSettings::loadLatency);
     t.Field("fill", &AdLoadSettings::fill);
     t.Field("seed", &AdLoadSettings::seed);
@@ -136,6 +140,7 @@ TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
     t.Field("waterfall", &AdLoadSettings::waterfall);
 });
 TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", [](auto& t) {
+    t.Describe("A full-screen ad of the local ad service: whether it displays and how long it stays up.");
     t.template Base<AdLoadSettings>();
     t.Field("displayFailure", &FullScreenAdSettings::displayFailure);
     t.Field("closeAfter", &FullScreenAdSettings::closeAfter);
@@ -144,42 +149,69 @@ TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", []
     t.Field("backgroundWhileShown", &FullScreenAdSettings::backgroundWhileShown);
 });
 TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto& t) {
+    t.Describe("A rewarded ad of the local ad service: whether it grants its reward, and what the "
+               "reward is.");
     t.template Base<FullScreenAdSettings>();
     t.Field("rewardGranted", &RewardedAdSettings::rewardGranted);
     t.Field("rewardLabel", &RewardedAdSettings::rewardLabel);
     t.Field("rewardAmount", &RewardedAdSettings::rewardAmount);
     t.Field("placementRewards", &RewardedAdSettings::placementRewards);
+    t.Field("earlyCloseAfter", &RewardedAdSettings::earlyCloseAfter);
 });
 TypeRegistration<AdViewSettings> adViewType("AdViewSettings", [](auto& t) {
+    t.Describe("A banner or medium rectangle of the local ad service, and how often it refreshes.");
     t.template Base<AdLoadSettings>();
     t.Field("refresh", &AdViewSettings::refresh);
 });
 TypeRegistration<MediationSettings> mediationType("MediationSettings", [](auto& t) {
+    t.Describe("The local ad mediation service: its start, the player's country and consent, and each ad "
+               "format.");
     t.Field("initLatency", &MediationSettings::initLatency);
     t.Field("countryCode", &MediationSettings::countryCode);
     t.Field("consentGeography", &MediationSettings::consentGeography);
+    t.Field("consentFlowAtStart", &MediationSettings::consentFlowAtStart);
     t.Field("interstitial", &MediationSettings::interstitial);
     t.Field("rewarded", &MediationSettings::rewarded);
     t.Field("banner", &MediationSettings::banner);
     t.Field("mrec", &MediationSettings::mrec);
 });
 TypeRegistration<AppOpenSettings> appOpenType("AppOpenSettings", [](auto& t) {
+    t.Describe("The local app-open ad service: its start and its ad.");
     t.template Base<FullScreenAdSettings>();
     t.Field("initLatency", &AppOpenSettings::initLatency);
     t.Field("currency", &AppOpenSettings::currency);
 });
 TypeRegistration<AnalyticsSettings> analyticsType("AnalyticsSettings", [](auto& t) {
+    t.Describe("The local analytics service: the outcome of its start-up check, how long it takes, and the "
+               "limits it keeps to.");
     t.Field("dependencyStatus", &AnalyticsSettings::dependencyStatus);
     t.Field("dependencyDelay", &AnalyticsSettings::dependencyDelay);
+    t.Field("eventNameLength", &AnalyticsSettings::eventNameLength);
+    t.Field("parameterCount", &AnalyticsSettings::parameterCount);
+    t.Field("parameterNameLength", &AnalyticsSettings::parameterNameLength);
+    t.Field("textValueLength", &AnalyticsSettings::textValueLength);
 });
 TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](auto& t) {
+    t.Describe("The local remote configuration: how a fetch goes and the values it brings.");
     t.Field("fetchLatency", &RemoteConfigSettings::fetchLatency);
     t.Field("fetchFailure", &RemoteConfigSettings::fetchFailure);
     t.Field("seed", &RemoteConfigSettings::seed);
     t.Field("values", &RemoteConfigSettings::values);
     t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
+TypeRegistration<ConnectionDrop> dropType("ConnectionDrop", [](auto& t) {
+    t.Describe("A stretch of the run without a connection: from `at` seconds, for `for` seconds (to the end without it).");
+    t.Field("at", &ConnectionDrop::at);
+    t.Field("for", &ConnectionDrop::duration);
+});
+TypeRegistration<NetworkSettings> networkType("NetworkSettings", [](auto& t) {
+    t.Describe("The connection the local services run on: when it drops and comes back.");
+    t.Field("drops", &NetworkSettings::drops);
+});
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
+    t.Describe("How the local services behave (content/services.json): ads, analytics, remote "
+               "configuration and the connection they run on.");
+    t.Field("network", &ServiceSettings::network);
     t.Field("mediation", &ServiceSettings::mediation);
     t.Field("appOpen", &ServiceSettings::appOpen);
     t.Field("analytics", &ServiceSettings::analytics);
@@ -202,6 +234,11 @@ public:
         for (char c : value) ok = ok && c >= 'A' && c <= 'Z';
         if (ok) return;
         Report(field, "must be " + std::to_string(count) + " capital letters, found \"" + value + "\"");
+        value = fallback;
+    }
+    void AtLeastOne(const char* field, int32_t& value, int32_t fallback) {
+        if (value >= 1) return;
+        Report(field, "must be 1 or more, found " + std::to_string(value));
         value = fallback;
     }
     void NotEmpty(const char* field, std::string& value, const std::string& fallback) {
@@ -227,6 +264,7 @@ public:
     }
     void Rewarded(RewardedAdSettings& s, const RewardedAdSettings& d) {
         FullScreen(s, d);
+        NotNegative("earlyCloseAfter", s.earlyCloseAfter, d.earlyCloseAfter);
         if (s.rewardAmount < 0) {
             Report("rewardAmount", "must be 0 or more, found " + std::to_string(s.rewardAmount));
             s.rewardAmount = d.rewardAmount;
@@ -258,6 +296,14 @@ private:
 void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
     const ServiceSettings d;
     Checker c(ctx);
+    c.In("network", [&] {
+        ReadContext::Scope drops(ctx, "drops");
+        for (size_t i = 0; i < s.network.drops.size(); ++i) {
+            ReadContext::Scope one(ctx, i);
+            c.NotNegative("at", s.network.drops[i].at, 0);
+            c.NotNegative("for", s.network.drops[i].duration, 0);
+        }
+    });
     c.In("mediation", [&] {
         MediationSettings& m = s.mediation;
         c.NotNegative("initLatency", m.initLatency, d.mediation.initLatency);
@@ -272,7 +318,15 @@ void CheckServiceSettings(ServiceSettings& s, ReadContext& ctx) {
         c.NotNegative("initLatency", s.appOpen.initLatency, d.appOpen.initLatency);
         c.Letters("currency", s.appOpen.currency, 3, d.appOpen.currency);
     });
-    c.In("analytics", [&] { c.NotNegative("dependencyDelay", s.analytics.dependencyDelay, d.analytics.dependencyDelay); });
+    c.In("analytics", [&] {
+        AnalyticsSettings& a = s.analytics;
+        const AnalyticsSettings& da = d.analytics;
+        c.NotNegative("dependencyDelay", a.dependencyDelay, da.dependencyDelay);
+        c.AtLeastOne("eventNameLength", a.eventNameLength, da.eventNameLength);
+        c.AtLeastOne("parameterCount", a.parameterCount, da.parameterCount);
+        c.AtLeastOne("parameterNameLength", a.parameterNameLength, da.parameterNameLength);
+        c.AtLeastOne("textValueLength", a.textValueLength, da.textValueLength);
+    });
     c.In("remoteConfig", [&] {
         c.NotNegative("fetchLatency", s.remoteConfig.fetchLatency, d.remoteConfig.fetchLatency);
         c.NotNegative("minimumFetchInterval", s.remoteConfig.minimumFetchInterval, d.remoteConfig.minimumFetchInterval);

@@ -108,6 +108,10 @@ using RemoteValues = std::vector<std::pair<std::string, std::string>>;
 struct RewardedAdSettings : FullScreenAdSettings {
     RewardedAdSettings() { closeAfter = 5; duration = 8; }
     GrantOutcomes rewardGranted;  // drawn when the countdown ends
+    // The close button shows this long after the ad appeared, before its countdown ends, as some
+    // networks' ads do; a player who closes the ad then gets no reward (0: the button waits for
+    // the countdown).
+    double earlyCloseAfter = 0;
     // The ad unit's reward, as the reward notification carries it.
     std::string rewardLabel = "hint";
     int32_t rewardAmount = 1;
@@ -128,6 +132,9 @@ struct MediationSettings {
     double initLatency = 0.5;
     std::string countryCode = "US";
     ConsentGeography consentGeography = ConsentGeography::Other;
+    // In the "gdpr" geography the SDK asks for consent as it starts, when the device holds no
+    // answer yet: its initialisation completes once the player has answered.
+    bool consentFlowAtStart = false;
     FullScreenAdSettings interstitial;
     RewardedAdSettings rewarded;
     AdViewSettings banner;
@@ -143,6 +150,13 @@ struct AppOpenSettings : FullScreenAdSettings {
 struct AnalyticsSettings {
     DependencyStatus dependencyStatus = DependencyStatus::Available;
     double dependencyDelay = 0.3;
+    // The service's limits, in characters and counts (those of a common mobile analytics service).
+    // An event whose name is longer is dropped; a parameter whose name is longer is dropped; the
+    // parameters past the count are dropped; a longer text value is cut. Each with a warning.
+    int32_t eventNameLength = 40;
+    int32_t parameterCount = 25;
+    int32_t parameterNameLength = 40;
+    int32_t textValueLength = 100;
 };
 
 
@@ -156,7 +170,20 @@ struct RemoteConfigSettings {
     RemoteValues values;
 };
 
+// A span of frame time without a connection: from `at` for `duration` seconds ("for" in the
+// file; 0: to the end of the run).
+struct ConnectionDrop {
+    double at = 0;
+    double duration = 0;
+};
+
+// "network": { "drops": [ { "at": 30, "for": 20 }, { "at": 120 } ] }
+struct NetworkSettings {
+    std::vector<ConnectionDrop> drops;
+};
+
 struct ServiceSettings : Asset {
+    NetworkSettings network;
     MediationSettings mediation;
     AppOpenSettings appOpen;
     AnalyticsSettings analytics;

@@ -1,4 +1,4 @@
-// App-open ads through the game's AdMobManager on the local services: the four-hour validity on
+// App-open ads through the game's AdMobManager on each implementation of the services: the four-hour validity on
 // the device's local clock, the launch ad for a player past the first level, the foreground rule,
 // and never over the mediation's full-screen ads.
 #include <gtest/gtest.h>
@@ -32,15 +32,22 @@ void Prepare(ServicesGame& game, bool returning, const std::string& settings = k
 
 // The app goes to the background and comes back.
 void BackgroundAndBack(ServicesGame& game) {
-    game.Services().AppState().Feed(true);
+    game.Driver().AppPaused(true);
     game.Step();
-    game.Services().AppState().Feed(false);
+    game.Driver().AppPaused(false);
     game.Step(2);
 }
 
-class AdMobManagerTest : public ServicesGameTest {};
+class AdMobManagerTest : public EachServicesGameTest {
+  protected:
+    bool InterstitialReady() { return Sdks().mediation.IsInterstitialReady(es::BuildSettings::Get().interstitialAdUnitId); }
+};
+EACH_SERVICES_BACKEND(AdMobManagerTest);
 
-TEST_F(AdMobManagerTest, AnAdIsUsableForFourHoursAfterItLoadedOnTheLocalClock) {
+class AdMobLaunch : public ::testing::TestWithParam<Backend> {};
+EACH_SERVICES_BACKEND(AdMobLaunch);
+
+TEST_P(AdMobManagerTest, AnAdIsUsableForFourHoursAfterItLoadedOnTheLocalClock) {
     engine::DateTime loadedAt{1714572207000000, 7200};
     engine::Device& device = h->GetEngine().GetDevice();
     device.PinLocalNow(loadedAt);
@@ -55,7 +62,7 @@ TEST_F(AdMobManagerTest, AnAdIsUsableForFourHoursAfterItLoadedOnTheLocalClock) {
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "App state changed to: Background"));
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "App state changed to: Foreground"));
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "Show app open ad"));
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::AppOpen);
+    EXPECT_EQ(FullScreen(), FullScreenAd::AppOpen);
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "App open ad full screen content opened."));
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "App open ad paid 3000 USD."));
 
@@ -80,7 +87,7 @@ TEST_F(AdMobManagerTest, AnAdIsUsableForFourHoursAfterItLoadedOnTheLocalClock) {
 
 // The launch ad: only for a player past the first level, and only if it arrives while the
 // loading scene is still up; otherwise it waits for the next return to the foreground.
-TEST(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlayer) {
+TEST_P(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlayer) {
     struct Case {
         const char* what;
         bool returning;
@@ -93,7 +100,7 @@ TEST(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlaye
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ServicesGame game;
+        ServicesGame game(GameSetup{.backend = GetParam()});
         Prepare(
             game, c.returning,
             R"({ "appOpen": { "initLatency": 0.1, "loadLatency": )" + std::to_string(c.loadLatency) + " } }");
@@ -102,31 +109,30 @@ TEST(AdMobLaunch, TheLaunchAdShowsOnTheWayOutOfTheLoadingSceneForAReturningPlaye
         EXPECT_FALSE(game.FullScreen().has_value());  // never inside the loading scene
         ASSERT_TRUE(game.h->LoadScene("Game"));
         game.Step(2);
-        EXPECT_EQ(game.FullScreen() == es::FullScreenAdKind::AppOpen, c.shownAtLaunch);
+        EXPECT_EQ(game.FullScreen() == FullScreenAd::AppOpen, c.shownAtLaunch);
         if (c.shownAtLaunch) continue;
         ASSERT_TRUE(game.StepUntil([&] { return game.AdMob().IsAppOpenAdAvailable(); }, 5));
         game.Step(2);
         EXPECT_FALSE(game.FullScreen().has_value());
         BackgroundAndBack(game);
-        EXPECT_EQ(game.FullScreen(), es::FullScreenAdKind::AppOpen);
+        EXPECT_EQ(game.FullScreen(), FullScreenAd::AppOpen);
     }
 }
 
 // Coming back to the foreground shows nothing over an interstitial, with the switch off, or with
 // ads off; the switch off leaves only the state line in the log.
-TEST_F(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwitchOrAdsOff) {
+TEST_P(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwitchOrAdsOff) {
     Prepare(*this, false);
     Start();
     ASSERT_TRUE(StepUntil([this] {
-        return AdMob().IsAppOpenAdAvailable() &&
-               Services().Mediation().IsInterstitialReady(es::BuildSettings::Get().interstitialAdUnitId);
+        return AdMob().IsAppOpenAdAvailable() && InterstitialReady();
     }));
     Max().ShowInterstitial("popup_win_next", nullptr);
     Step();
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Interstitial);
     Log().Clear();
     BackgroundAndBack(*this);
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     EXPECT_FALSE(Log().ContainsSubstring("Show app open ad"));
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
     CloseFullScreen();
@@ -146,25 +152,24 @@ TEST_F(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwi
     EXPECT_TRUE(AdMob().IsAppOpenAdAvailable());  // kept for when ads are on again
     game::GameManager::Instance()->IsEnableAds = true;
     BackgroundAndBack(*this);
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::AppOpen);
+    EXPECT_EQ(FullScreen(), FullScreenAd::AppOpen);
 }
 
 // An interstitial that sends the app to the background while it shows (a screen of its own over
 // the game's): the app comes back as it closes, before its close arrives, and no app-open ad is
 // tried over it on the way.
-TEST_F(AdMobManagerTest, AnAdThatSendsTheAppToTheBackgroundBringsNoAppOpenAdOnItsReturn) {
+TEST_P(AdMobManagerTest, AnAdThatSendsTheAppToTheBackgroundBringsNoAppOpenAdOnItsReturn) {
     nlohmann::json settings = nlohmann::json::parse(kQuick);
     settings["mediation"]["interstitial"]["backgroundWhileShown"] = true;
     Prepare(*this, false, settings.dump());
     Start();
     ASSERT_TRUE(StepUntil([this] {
-        return AdMob().IsAppOpenAdAvailable() &&
-               Services().Mediation().IsInterstitialReady(es::BuildSettings::Get().interstitialAdUnitId);
+        return AdMob().IsAppOpenAdAvailable() && InterstitialReady();
     }));
     Max().ShowInterstitial("popup_win_next", nullptr);
     Log().Clear();
     Step(2);
-    EXPECT_EQ(Services().AppState().State(), es::AppState::Background);
+    EXPECT_TRUE(Driver().InBackground());
     CloseFullScreen();
     Step(2);
     std::vector<std::string> lines;
@@ -177,7 +182,7 @@ TEST_F(AdMobManagerTest, AnAdThatSendsTheAppToTheBackgroundBringsNoAppOpenAdOnIt
     EXPECT_FALSE(Max().IsShowingAds());
 }
 
-TEST_F(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNext) {
+TEST_P(AdMobManagerTest, AFailedLoadLeavesNoAdForTheRunAndAFailedShowLoadsTheNext) {
     Prepare(*this, false, R"({ "appOpen": { "initLatency": 0.1, "loadLatency": 0.2, "fill": ["no-fill", "ok"],
                                               "displayFailure": ["fail", "ok"] } })");
     Start();

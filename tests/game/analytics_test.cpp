@@ -1,4 +1,5 @@
-// Analytics and remote configuration through the game's FirebaseManager on the local services:
+// Analytics and remote configuration through the game's FirebaseManager on each implementation
+// of the services:
 // the queue of early events, the silence of development runs, the dependency check and the fetch
 // failing, and the impression record and attribution events the services receive.
 #include <gtest/gtest.h>
@@ -25,9 +26,9 @@ constexpr const char* kQuietAds =
   "analytics": { "dependencyDelay": 0.5 }, "remoteConfig": { "fetchLatency": 0.2,
   "values": { "interstitial_capping": 25 } } })";
 
-class AnalyticsTest : public ServicesGameTest {
+class AnalyticsTest : public EachServicesGameTest {
   protected:
-    explicit AnalyticsTest(bool devRun = false) : ServicesGameTest(GameSetup{.devRun = devRun}) {}
+    explicit AnalyticsTest(bool devRun = false) : EachServicesGameTest(GameSetup{.devRun = devRun}) {}
 
     // Events of every kind of path, raised before analytics is ready.
     void RaiseEarly() {
@@ -46,12 +47,15 @@ class AnalyticsTest : public ServicesGameTest {
     }
 };
 
+EACH_SERVICES_BACKEND(AnalyticsTest);
+
 class DevAnalyticsTest : public AnalyticsTest {
   protected:
     DevAnalyticsTest() : AnalyticsTest(true) {}
 };
+EACH_SERVICES_BACKEND(DevAnalyticsTest);
 
-TEST_F(AnalyticsTest, EarlyEventsAreSentInTheirOrderOnceReadyAndParameterlessOnesAreDropped) {
+TEST_P(AnalyticsTest, EarlyEventsAreSentInTheirOrderOnceReadyAndParameterlessOnesAreDropped) {
     Use(kQuietAds);
     Start();
     RaiseEarly();
@@ -76,7 +80,7 @@ TEST_F(AnalyticsTest, EarlyEventsAreSentInTheirOrderOnceReadyAndParameterlessOne
     EXPECT_EQ(Log().Count(LogLevel::Warning), 0);
 }
 
-TEST_F(DevAnalyticsTest, ADevelopmentRunSendsNoAnalyticsButStillAppliesTheRemoteConfiguration) {
+TEST_P(DevAnalyticsTest, ADevelopmentRunSendsNoAnalyticsButStillAppliesTheRemoteConfiguration) {
     Use(kQuietAds);
     Start();
     RaiseEarly();
@@ -90,7 +94,7 @@ TEST_F(DevAnalyticsTest, ADevelopmentRunSendsNoAnalyticsButStillAppliesTheRemote
     EXPECT_TRUE(Events("user-property").empty());
 }
 
-TEST_F(AnalyticsTest, WithoutItsDependenciesAnalyticsNeverBecomesReadyAndFetchesNothing) {
+TEST_P(AnalyticsTest, WithoutItsDependenciesAnalyticsNeverBecomesReadyAndFetchesNothing) {
     Use(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyStatus": "unavailable-updating",
              "dependencyDelay": 0.1 }, "remoteConfig": { "values": { "interstitial_capping": 40 } } })");
     Start();
@@ -105,11 +109,11 @@ TEST_F(AnalyticsTest, WithoutItsDependenciesAnalyticsNeverBecomesReadyAndFetches
     EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 15);
 }
 
-TEST_F(AnalyticsTest, TheFetchIsAppliedOnSuccessAndLeavesTheCappingAloneOnFailure) {
+TEST_P(AnalyticsTest, TheFetchIsAppliedOnSuccessAndLeavesTheCappingAloneOnFailure) {
     engine::DateTime fetchedAt{1714572207000000, 7200};
     for (bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "failing" : "succeeding");
-        ServicesGame game(GameSetup{.devRun = false});
+        ServicesGame game(GameSetup{.devRun = false, .backend = GetParam()});
         game.h->GetEngine().GetDevice().PinLocalNow(fetchedAt);
         game.Use(std::string(
                      R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },)") +
@@ -136,14 +140,14 @@ TEST_F(AnalyticsTest, TheFetchIsAppliedOnSuccessAndLeavesTheCappingAloneOnFailur
 // Only a value the remote configuration holds replaces the capping: a configuration without the
 // key keeps the configured 15 seconds (it read 0, and interstitials showed on back-to-back
 // levels), while a present 0 still means no capping.
-TEST_F(AnalyticsTest, TheCappingFollowsOnlyAValueTheRemoteConfigurationHolds) {
+TEST_P(AnalyticsTest, TheCappingFollowsOnlyAValueTheRemoteConfigurationHolds) {
     struct Case {
         const char* values;
         float capping;
     } cases[] = {{"{}", 15}, {R"({ "interstitial_capping": 0 })", 0}, {R"({ "interstitial_capping": "45" })", 45}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
-        ServicesGame game(GameSetup{.devRun = false});
+        ServicesGame game(GameSetup{.devRun = false, .backend = GetParam()});
         game.Use(std::string(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },)") +
                  R"( "remoteConfig": { "fetchLatency": 0.1, "values": )" + c.values + " } }");
         game.Start();
@@ -154,7 +158,7 @@ TEST_F(AnalyticsTest, TheCappingFollowsOnlyAValueTheRemoteConfigurationHolds) {
 
 // A second fetch inside the service's minimum interval is answered from the cache: the game
 // applies the values it had, not the service's new ones, until the interval has passed.
-TEST_F(AnalyticsTest, AThrottledFetchIsAnsweredFromTheCache) {
+TEST_P(AnalyticsTest, AThrottledFetchIsAnsweredFromTheCache) {
     auto settings = [](int capping) {
         return R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },
                     "remoteConfig": { "fetchLatency": 0.1, "minimumFetchInterval": 60,
@@ -167,7 +171,9 @@ TEST_F(AnalyticsTest, AThrottledFetchIsAnsweredFromTheCache) {
     Use(settings(45));
     Firebase().FetchDataAsync();
     StepSeconds(1);
-    EXPECT_TRUE(Log().Contains(LogLevel::Warning, "Remote configuration: the fetch is throttled; the cached values answer it"));
+    if (Local()) {  // the local services' own word for it
+        EXPECT_TRUE(Log().Contains(LogLevel::Warning, "Remote configuration: the fetch is throttled; the cached values answer it"));
+    }
     EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 30);
     StepSeconds(60);
     Firebase().FetchDataAsync();
@@ -175,7 +181,7 @@ TEST_F(AnalyticsTest, AThrottledFetchIsAnsweredFromTheCache) {
 }
 
 // A remote integer wider than 32 bits is narrowed as the SDK's 64-bit value is cast to int.
-TEST_F(AnalyticsTest, ARemoteIntegerIsNarrowedTo32Bits) {
+TEST_P(AnalyticsTest, ARemoteIntegerIsNarrowedTo32Bits) {
     Use(R"({ "mediation": { "initLatency": 1000 }, "analytics": { "dependencyDelay": 0.1 },
              "remoteConfig": { "fetchLatency": 0.1, "values": { "wide": "4294967326", "flag": "yes" } } })");
     Start();
@@ -245,7 +251,7 @@ TEST(ImpressionData, TheTwoFormsCarryTheirOwnFieldsInTheirOwnOrder) {
 
 // Attribution events go out at once in every kind of run, with empty value maps where they have
 // none.
-TEST_F(DevAnalyticsTest, AttributionEventsHaveTheirNamesAndValues) {
+TEST_P(DevAnalyticsTest, AttributionEventsHaveTheirNamesAndValues) {
     Use(kQuietAds);
     Start();
     using R = game::AppsflyerEventRegister;
@@ -284,7 +290,7 @@ TEST_F(DevAnalyticsTest, AttributionEventsHaveTheirNamesAndValues) {
 }
 
 // The run clock goes on with real time from the start of the run, whatever the device clock does.
-TEST_F(DevAnalyticsTest, TheRunClockFollowsRealTimeNotTheDeviceClock) {
+TEST_P(DevAnalyticsTest, TheRunClockFollowsRealTimeNotTheDeviceClock) {
     engine::DateTime start{1714572207000000, 3600};
     h->GetEngine().GetDevice().PinLocalNow(start);
     Use(kQuietAds);

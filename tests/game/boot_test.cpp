@@ -50,22 +50,35 @@ void WriteLevelAmount(const engine::testing::TempDir& scratch, const std::vector
     scratch.Write("templates/Core.json", core.dump());
 }
 
-class BootTest : public ServicesGameTest {
+// The boot's harness, on the local services (BootTest) or on each implementation (EachBootTest).
+template <class Base>
+class BootFixture : public Base {
   protected:
-    explicit BootTest(bool devRun = false)
-        : ServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true, .loadingScene = true}) {}
+    explicit BootFixture(bool devRun = false)
+        : Base(GameSetup{.devRun = devRun, .gameScenes = true, .loadingScene = true}) {}
 
-    void Record(const std::string& text) { h->GetEngine().Prefs().Set(game::DataManager::Key, text); }
-    std::string SceneName() { return h->GetEngine().Scenes().ActiveSceneName(); }
+    void Record(const std::string& text) { this->h->GetEngine().Prefs().Set(game::DataManager::Key, text); }
+    std::string SceneName() { return this->h->GetEngine().Scenes().ActiveSceneName(); }
     game::LoadSceneManager& Loader() { return *game::LoadSceneManager::Instance(); }
-    engine::Device& Device() { return h->GetEngine().GetDevice(); }
+    engine::Device& Device() { return this->h->GetEngine().GetDevice(); }
     bool InternetPopupOpen() { return game::UIManager::Instance()->IsPopupOpen(game::PopupId::Internet); }
     // Runs frames until the boot has left the loading scene.
     bool BootDone(double seconds = 10) {
-        return StepUntil([this] { return Loader().CurrentScene() != SceneId::Load && !Loader().IsLoading(); },
-                         seconds);
+        return this->StepUntil(
+            [this] { return Loader().CurrentScene() != SceneId::Load && !Loader().IsLoading(); }, seconds);
     }
 };
+
+class BootTest : public BootFixture<ServicesGameTest> {
+  protected:
+    explicit BootTest(bool devRun = false) : BootFixture(devRun) {}
+};
+
+class EachBootTest : public BootFixture<EachServicesGameTest> {};
+EACH_SERVICES_BACKEND(EachBootTest);
+
+class Boot : public ::testing::TestWithParam<Backend> {};
+EACH_SERVICES_BACKEND(Boot);
 
 class DevelopmentBootTest : public BootTest {
   protected:
@@ -76,7 +89,7 @@ class DevelopmentBootTest : public BootTest {
 // the switches and the music on the third, then the ad mediation, the app-open ads, analytics and
 // the ad-revenue connector a frame apart, and the scene three seconds later: the game for a
 // player who has not passed the first level, home for everybody else.
-TEST(Boot, TheStepsComeAFrameApartAndTheRecordPicksTheFirstScene) {
+TEST_P(Boot, TheStepsComeAFrameApartAndTheRecordPicksTheFirstScene) {
     struct Case {
         const char* what;
         std::optional<std::string> record;
@@ -91,7 +104,7 @@ TEST(Boot, TheStepsComeAFrameApartAndTheRecordPicksTheFirstScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         game::GameData::SetInstance(nullptr);
-        ServicesGame game(GameSetup{.devRun = false, .gameScenes = true, .loadingScene = true});
+        ServicesGame game(GameSetup{.devRun = false, .gameScenes = true, .loadingScene = true, .backend = GetParam()});
         WriteLevelAmount(game.scratch, {10, 10});
         game.Use(kQuick);
         if (c.record) game.h->GetEngine().Prefs().Set(game::DataManager::Key, *c.record);
@@ -108,7 +121,7 @@ TEST(Boot, TheStepsComeAFrameApartAndTheRecordPicksTheFirstScene) {
                 game.Max().BannerHeightInPixels() > 0,
                 game.Log().ContainsSubstring("Initialize AdMob"),
                 game.Log().ContainsSubstring("Initialize firebase"),
-                game.Services().AdRevenue().IsStarted(),
+                game.Driver().AdRevenueStarted(),
                 loader->IsLoading(),
             };
         };
@@ -144,7 +157,7 @@ TEST(Boot, TheStepsComeAFrameApartAndTheRecordPicksTheFirstScene) {
 // The services' record shows the same order: the mediation's first answers (its interstitial
 // and rewarded loads) come right after it starts on the fourth frame, and nothing of the banner
 // (its impression, its revenue) before the run has left the loading scene.
-TEST_F(BootTest, TheEventsDatabaseShowsTheMediationAtItsStepAndNoAdInTheLoadingScene) {
+TEST_P(EachBootTest, TheEventsDatabaseShowsTheMediationAtItsStepAndNoAdInTheLoadingScene) {
     Record(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3})");
     Use(kQuick);
     Launch();
@@ -252,7 +265,9 @@ TEST_F(BootTest, AConnectionLostLaterBringsThePopupUpOverTheScreenOnce) {
     Step();
     EXPECT_FALSE(InternetPopupOpen());
     EXPECT_EQ(ui->PopupOpenCount(), before);
-    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+    // The one error: an app-open ad that loaded while offline fails with the SDK's network error.
+    for (const auto& line : Log().Lines(LogLevel::Error))
+        EXPECT_NE(line.find("(local.ads): Network error"), std::string::npos) << line;
 }
 
 // The run clock is the start time plus the real time since the start, whatever the device's

@@ -132,9 +132,12 @@ std::string ChapterListWith(const std::vector<int>& levelCounts) {
     return popup.dump();
 }
 
-class ChapterListTest : public ServicesGameTest {
+// The list's harness, on the local services (ChapterListTest) or on each implementation
+// (ChapterListAdsTest, for what the list does with the ads).
+template <class Base>
+class ChapterListFixture : public Base {
   protected:
-    ChapterListTest() : ServicesGameTest(GameSetup{.devRun = true, .gameScenes = true, .loadingScene = true}) {}
+    ChapterListFixture() : Base(GameSetup{.devRun = true, .gameScenes = true, .loadingScene = true}) {}
 
     // Chapters of these level counts, in the configuration and in the list.
     void Chapters(const std::vector<int>& levelCounts) {
@@ -142,40 +145,37 @@ class ChapterListTest : public ServicesGameTest {
         J core = J::parse(in);
         for (auto& c : core["components"])
             if (c["type"] == "ConfigManager") c["LevelAmount"] = levelCounts;
-        scratch.Write("templates/Core.json", core.dump());
-        scratch.Write("resources/PopupChapters.json", ChapterListWith(levelCounts));
+        this->scratch.Write("templates/Core.json", core.dump());
+        this->scratch.Write("resources/PopupChapters.json", ChapterListWith(levelCounts));
     }
     // Boots with this saved record onto the home screen (a new player, whom the boot takes to the
     // game, goes back home from there), the ads up.
     void ArriveHome(const std::string& record) {
-        h->GetEngine().Prefs().Set(game::DataManager::Key, record);
-        Use(kQuick);
-        Launch();
+        this->h->GetEngine().Prefs().Set(game::DataManager::Key, record);
+        this->Use(kQuick);
+        this->Launch();
         auto* loader = game::LoadSceneManager::Instance();
-        ASSERT_TRUE(StepUntil([loader] { return loader->CurrentScene() != SceneId::Load && !loader->IsLoading(); }));
+        ASSERT_TRUE(this->StepUntil([loader] { return loader->CurrentScene() != SceneId::Load && !loader->IsLoading(); }));
         if (loader->CurrentScene() == SceneId::Game) loader->LoadScene(SceneId::Home, game::LoadSceneManager::Mode::After);
-        ASSERT_TRUE(StepUntil([loader] { return loader->CurrentScene() == SceneId::Home && !loader->IsLoading(); }));
+        ASSERT_TRUE(this->StepUntil([loader] { return loader->CurrentScene() == SceneId::Home && !loader->IsLoading(); }));
         // The player taps once the screen is uncovered.
-        ASSERT_TRUE(StepUntil(
+        ASSERT_TRUE(this->StepUntil(
             [this] {
-                return View(es::AdFormat::MRec) && View(es::AdFormat::Banner) &&
+                return this->Driver().ViewShown(Format::MRec) && this->Driver().ViewShown(Format::Banner) &&
                        !game::LoadSceneManager::Instance()->transition->Owner().ActiveSelf();
             },
             5));
     }
     // Taps the chapter button; the list is set up on the next frame.
     game::PopupChapters* OpenList() {
-        EXPECT_TRUE(et::TapObject(*h, "HomeCanvas/PanelHome/ButtonChapters"));
-        Step();
+        EXPECT_TRUE(et::TapObject(*this->h, "HomeCanvas/PanelHome/ButtonChapters"));
+        this->Step();
         auto* list = dynamic_cast<game::PopupChapters*>(game::UIManager::Instance()->Popup(game::PopupId::Chapters));
         EXPECT_NE(list, nullptr);
         return list;
     }
-    std::optional<es::AdViewOnScreen> View(es::AdFormat format) {
-        for (const auto& v : Services().Screen().Views())
-            if (v.format == format) return v;
-        return std::nullopt;
-    }
+    bool Shown(Format format) { return this->Driver().ViewShown(format); }
+    std::optional<float> MRecTop() { return this->Driver().MRecTop(); }
     std::string Title(const game::PopupChapters& list) { return list.chapterTmp->Text(); }
     game::Chapter& ChapterAt(const game::PopupChapters& list, size_t i) { return *list.chapters.at(i); }
     float ScaleOf(const game::Level& level) { return level.GetTransform().LocalScale().x; }
@@ -187,6 +187,10 @@ class ChapterListTest : public ServicesGameTest {
     }
     game::GameData& Data() { return *game::GameData::Instance(); }
 };
+
+class ChapterListTest : public ChapterListFixture<ServicesGameTest> {};
+class ChapterListAdsTest : public ChapterListFixture<EachServicesGameTest> {};
+EACH_SERVICES_BACKEND(ChapterListAdsTest);
 
 // Which levels show passed, current and locked for a record, chapter by chapter: the records
 // a player meets, with a first chapter of 12 levels and a second of 8.
@@ -371,18 +375,18 @@ TEST_F(ChapterListTest, ASwipeTurnsThePageAndTheTitleFollows) {
 // Opening the list hides the banner and moves the medium rectangle below the list; back shows
 // the banner again with the medium rectangle at the home point. Reopened in the same scene, the
 // list shows the chapter last viewed with the looks of its first opening.
-TEST_F(ChapterListTest, BackRestoresTheAdsAndReopeningKeepsTheChapterAndTheLooks) {
+TEST_P(ChapterListAdsTest, BackRestoresTheAdsAndReopeningKeepsTheChapterAndTheLooks) {
     Chapters({10, 6});
     ArriveHome(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
-    auto home = View(es::AdFormat::MRec);
+    auto home = MRecTop();
     ASSERT_TRUE(home);
     game::PopupChapters* list = OpenList();
     ASSERT_NE(list, nullptr);
     Step();
-    EXPECT_FALSE(View(es::AdFormat::Banner));
-    auto below = View(es::AdFormat::MRec);
+    EXPECT_FALSE(Shown(Format::Banner));
+    auto below = MRecTop();
     ASSERT_TRUE(below);
-    EXPECT_LT(below->frame.y, home->frame.y);
+    EXPECT_GT(*below, *home);
     list->OnClickNext();
     StepSeconds(0.4);
 
@@ -390,9 +394,9 @@ TEST_F(ChapterListTest, BackRestoresTheAdsAndReopeningKeepsTheChapterAndTheLooks
     Step();
     EXPECT_FALSE(game::UIManager::Instance()->IsPopupOpen(game::PopupId::Chapters));
     EXPECT_EQ(game::UIManager::Instance()->PopupOpenCount(), 0);
-    EXPECT_TRUE(View(es::AdFormat::Banner));
-    ASSERT_TRUE(View(es::AdFormat::MRec));
-    EXPECT_FLOAT_EQ(View(es::AdFormat::MRec)->frame.y, home->frame.y);
+    EXPECT_TRUE(Shown(Format::Banner));
+    ASSERT_TRUE(MRecTop());
+    EXPECT_FLOAT_EQ(*MRecTop(), *home);
 
     Data().CurrentLevelIndex = 5;  // the looks were computed at the first opening
     game::PopupChapters* again = OpenList();
@@ -407,7 +411,7 @@ TEST_F(ChapterListTest, BackRestoresTheAdsAndReopeningKeepsTheChapterAndTheLooks
 
 // Choosing a level stores it as the selected one before the game starts loading, hides the
 // medium rectangle and shows the banner; the game scene then plays that level.
-TEST_F(ChapterListTest, ChoosingALevelSelectsItAndLoadsTheGame) {
+TEST_P(ChapterListAdsTest, ChoosingALevelSelectsItAndLoadsTheGame) {
     Chapters({10, 6});
     ArriveHome(R"({"CurrentChapterIndex":1,"CurrentLevelIndex":2,"SelectedChapterIndex":1,"SelectedLevelIndex":2,)"
                R"("CurrentChapter1LevelIndex":9})");
@@ -419,8 +423,8 @@ TEST_F(ChapterListTest, ChoosingALevelSelectsItAndLoadsTheGame) {
     EXPECT_EQ(Data().SelectedChapterIndex, 0);
     EXPECT_EQ(Data().SelectedLevelIndex, 3);
     EXPECT_TRUE(game::LoadSceneManager::Instance()->IsLoading());
-    EXPECT_FALSE(View(es::AdFormat::MRec));
-    EXPECT_TRUE(View(es::AdFormat::Banner));
+    EXPECT_FALSE(Shown(Format::MRec));
+    EXPECT_TRUE(Shown(Format::Banner));
     EXPECT_EQ(ChapterAt(*list, 0).CurrentLevelIndex(), 3);
     ASSERT_TRUE(StepUntil([] { return game::LoadSceneManager::Instance()->CurrentScene() == SceneId::Game; }, 5));
     // The switch saved the choice.
@@ -433,26 +437,26 @@ TEST_F(ChapterListTest, ChoosingALevelSelectsItAndLoadsTheGame) {
 
 // The settings popup, closed on the home screen, puts the medium rectangle back at the home
 // panel's point (in a level it takes it down).
-TEST_F(ChapterListTest, TheSettingsClosedAtHomePutTheMediumRectangleBack) {
+TEST_P(ChapterListAdsTest, TheSettingsClosedAtHomePutTheMediumRectangleBack) {
     ArriveHome(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
-    auto home = View(es::AdFormat::MRec);
+    auto home = MRecTop();
     ASSERT_TRUE(home);
     game::UIManager::Instance()->OpenPopup(game::PopupId::Settings);
     StepSeconds(1);
-    auto settings = View(es::AdFormat::MRec);
+    auto settings = MRecTop();
     ASSERT_TRUE(settings);
-    EXPECT_NE(settings->frame.y, home->frame.y);
+    EXPECT_NE(*settings, *home);
     auto* popup = dynamic_cast<game::PopupSettings*>(game::UIManager::Instance()->Popup(game::PopupId::Settings));
     ASSERT_NE(popup, nullptr);
     popup->OnClickClose();
     Step();
-    ASSERT_TRUE(View(es::AdFormat::MRec));
-    EXPECT_FLOAT_EQ(View(es::AdFormat::MRec)->frame.y, home->frame.y);
+    ASSERT_TRUE(MRecTop());
+    EXPECT_FLOAT_EQ(*MRecTop(), *home);
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
 }
 
 // The play button reads the selected level, counted from 1, and plays it.
-TEST_F(ChapterListTest, ThePlayButtonNamesTheSelectedLevelAndPlaysIt) {
+TEST_P(ChapterListAdsTest, ThePlayButtonNamesTheSelectedLevelAndPlaysIt) {
     ArriveHome(R"({"CurrentLevelIndex":6,"SelectedLevelIndex":6,"CurrentChapter1LevelIndex":6})");
     auto* play = engine::World::Current().FindFirstActive<game::ButtonPlay>();
     ASSERT_NE(play, nullptr);
@@ -466,7 +470,7 @@ TEST_F(ChapterListTest, ThePlayButtonNamesTheSelectedLevelAndPlaysIt) {
     EXPECT_EQ(panel->buttonPlay.Get(), play);
     ASSERT_TRUE(et::TapObject(*h, "HomeCanvas/PanelHome/ButtonPlay"));
     EXPECT_TRUE(game::LoadSceneManager::Instance()->IsLoading());
-    EXPECT_FALSE(View(es::AdFormat::MRec));
+    EXPECT_FALSE(Shown(Format::MRec));
     ASSERT_TRUE(StepUntil([] { return game::LoadSceneManager::Instance()->CurrentScene() == SceneId::Game; }, 5));
     StepSeconds(1);
     EXPECT_NE(h->Find("Level_7"), nullptr);

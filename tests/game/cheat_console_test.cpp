@@ -431,6 +431,7 @@ TEST_F(CheatConsoleWithoutUiTest, TheToggleDoesNothingOnAScreenWithoutAUiManager
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
 }
 
+// On the local services alone: these look at where they draw the medium rectangle.
 class CheatMRecTest : public CheatConsoleTest {
   protected:
     void SetUp() override {

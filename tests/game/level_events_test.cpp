@@ -18,10 +18,10 @@ namespace {
 
 using engine::LogLevel;
 
-class LevelEventsTest : public ServicesGameTest {
+class LevelEventsTest : public EachServicesGameTest {
   protected:
     explicit LevelEventsTest(bool devRun = false)
-        : ServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true}) {}
+        : EachServicesGameTest(GameSetup{.devRun = devRun, .gameScenes = true}) {}
 
     game::LevelManager& Manager() { return *h->Find("LevelManager")->GetComponent<game::LevelManager>(); }
     // The game scene on the selected level of `record`, settled for a while with its ads up.
@@ -47,12 +47,19 @@ class LevelEventsTest : public ServicesGameTest {
     }
 };
 
+EACH_SERVICES_BACKEND(LevelEventsTest);
+
 class DevLevelEventsTest : public LevelEventsTest {
   protected:
     DevLevelEventsTest() : LevelEventsTest(true) {}
 };
+EACH_SERVICES_BACKEND(DevLevelEventsTest);
 
-TEST_F(LevelEventsTest, PassingTheFurthestLevelRaisesTheCheckpointAndTheAchievement) {
+// On the local services alone: the banner's height follows their density (the fake's is 1).
+class LocalDevLevelEventsTest : public DevLevelEventsTest {};
+INSTANTIATE_TEST_SUITE_P(Services, LocalDevLevelEventsTest, ::testing::Values(Backend::Local), BackendName);
+
+TEST_P(LevelEventsTest, PassingTheFurthestLevelRaisesTheCheckpointAndTheAchievement) {
     Play();
     WinTheFirstLevel();
     std::vector<std::string> levels;
@@ -72,7 +79,7 @@ TEST_F(LevelEventsTest, PassingTheFurthestLevelRaisesTheCheckpointAndTheAchievem
         }
 }
 
-TEST_F(LevelEventsTest, ReplayingAnEarlierLevelRaisesOnlyTheCompletion) {
+TEST_P(LevelEventsTest, ReplayingAnEarlierLevelRaisesOnlyTheCompletion) {
     Play(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":0,"CurrentChapter1LevelIndex":3})");
     WinTheFirstLevel();
     std::vector<std::string> analytics = Sent("analytics");
@@ -83,7 +90,7 @@ TEST_F(LevelEventsTest, ReplayingAnEarlierLevelRaisesOnlyTheCompletion) {
     for (const std::string& e : Sent("attribution")) EXPECT_FALSE(e.starts_with("af_level_achieved")) << e;
 }
 
-TEST_F(LevelEventsTest, EachLossCarriesTheFailCountAfterIt) {
+TEST_P(LevelEventsTest, EachLossCarriesTheFailCountAfterIt) {
     Play();
     for (int loss = 1; loss <= 2; ++loss) {
         Manager().Lose();
@@ -107,7 +114,7 @@ TEST_F(LevelEventsTest, EachLossCarriesTheFailCountAfterIt) {
                       }));
 }
 
-TEST_F(DevLevelEventsTest, TheItemTraySitsJustAboveTheBanner) {
+TEST_P(LocalDevLevelEventsTest, TheItemTraySitsJustAboveTheBanner) {
     Play();
     float banner = Max().BannerHeightInPixels();
     EXPECT_FLOAT_EQ(banner, 50 * 2.625f);
@@ -125,13 +132,13 @@ void ShowTheInterstitialAsTheWinPopupWill(ServicesGame& game, int& finished) {
     game.Step(2);
 }
 
-TEST_F(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAndNoAnalytics) {
+TEST_P(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAndNoAnalytics) {
     Play();
     WinTheFirstLevel();
     int finished = 0;
     ShowTheInterstitialAsTheWinPopupWill(*this, finished);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     auto revenue = [](const char* format, const char* unit, double value, const char* text) {
         nlohmann::ordered_json additional = {{"ad_platform", "appLovin"}, {"ad_source", "Trinkit Test Ads"},
                                              {"ad_unit_name", unit},      {"ad_format", format},
@@ -160,7 +167,7 @@ TEST_F(DevLevelEventsTest, ADevelopmentRunLeavesTheAttributionAndRevenueEventsAn
     EXPECT_EQ(Log().Count(LogLevel::Warning), 0);
 }
 
-TEST_F(LevelEventsTest, TheSameLevelInAShippedAppGivesTheAnalyticsEventsToo) {
+TEST_P(LevelEventsTest, TheSameLevelInAShippedAppGivesTheAnalyticsEventsToo) {
     Play();
     WinTheFirstLevel();
     int finished = 0;

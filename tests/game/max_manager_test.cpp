@@ -1,6 +1,6 @@
-// The ad mediation manager on the local services: start-up and the banner's height, the
-// interstitial capping, load retries with growing delays, rewarded outcomes, ads switched off,
-// the revenue report and the medium rectangle's placement.
+// The ad mediation manager on each implementation of the services: start-up and the banner's
+// height, the interstitial capping, load retries with growing delays, rewarded outcomes, ads
+// switched off, the revenue report and the medium rectangle's placement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,73 +32,83 @@ constexpr const char* kQuick = R"({
   "analytics": { "dependencyDelay": 0.1 },
   "remoteConfig": { "fetchLatency": 0.1, "values": { "interstitial_capping": 15 } } })";
 
-class MaxManagerTest : public ServicesGameTest {
+class MaxManagerTest : public EachServicesGameTest {
   protected:
-    explicit MaxManagerTest(GameSetup s = {}) : ServicesGameTest(s) {}
+    explicit MaxManagerTest(GameSetup s = {}) : EachServicesGameTest(s) {}
 
     void StartQuick(const std::string& more = "{}") {
         nlohmann::json settings = nlohmann::json::parse(kQuick);
         settings.merge_patch(nlohmann::json::parse(more));
         Use(settings.dump());
         Start();
-        ASSERT_TRUE(StepUntil([this] { return Services().Mediation().IsInitialized(); }));
+        ASSERT_TRUE(StepUntil([this] { return Initialized(); }));
     }
-    bool InterstitialReady() {
-        return Services().Mediation().IsInterstitialReady(Build().interstitialAdUnitId);
-    }
-    bool RewardedReady() { return Services().Mediation().IsRewardedAdReady(Build().rewardedAdUnitId); }
-    int Loads(es::AdFormat format) {
-        for (const auto& e : Services().Mediation().DebuggerEntries())
-            if (e.format == format) return e.loads;
-        return 0;
-    }
+    bool Initialized() { return Sdks().mediation.Configuration().isSuccessfullyInitialized; }
+    bool InterstitialReady() { return Sdks().mediation.IsInterstitialReady(Build().interstitialAdUnitId); }
+    bool RewardedReady() { return Sdks().mediation.IsRewardedAdReady(Build().rewardedAdUnitId); }
+    int Loads(Format format) { return Driver().Loads(format); }
+    bool ViewShown(Format format) { return Driver().ViewShown(format); }
     bool BlockerUp() { return Max().blocker->ActiveSelf(); }
     int Count(const std::string& service, const std::string& name) {
         int n = 0;
         for (const auto& r : Events(service)) n += r.name == name;
         return n;
     }
-    std::optional<es::AdViewOnScreen> View(es::AdFormat format) {
+    // The view as the local services draw it.
+    std::optional<es::AdViewOnScreen> View(Format format) {
         for (const auto& v : Services().Screen().Views())
-            if (v.format == format) return v;
+            if (static_cast<int>(v.format) == static_cast<int>(format)) return v;
         return std::nullopt;
     }
 };
+EACH_SERVICES_BACKEND(MaxManagerTest);
 
 class ShippedMaxManagerTest : public MaxManagerTest {
   protected:
     ShippedMaxManagerTest() : MaxManagerTest(GameSetup{.devRun = false}) {}
 };
+EACH_SERVICES_BACKEND(ShippedMaxManagerTest);
 
-TEST_F(MaxManagerTest, StartUpLoadsTheFullScreenFormatsAndShowsTheBannerInItsColour) {
+// On the local services alone: these look at the ads as the local services draw them.
+class DrawnMaxManagerTest : public MaxManagerTest {};
+INSTANTIATE_TEST_SUITE_P(Services, DrawnMaxManagerTest, ::testing::Values(Backend::Local), BackendName);
+
+TEST_P(MaxManagerTest, StartUpLoadsTheFullScreenFormatsAndShowsTheBanner) {
     Use(kQuick);
     Start();
     Step(3);
-    EXPECT_FALSE(Services().Mediation().IsInitialized());
-    EXPECT_TRUE(Services().Screen().Views().empty());  // shown once the SDK has set it up
+    EXPECT_FALSE(Initialized());
+    EXPECT_FALSE(ViewShown(Format::Banner));  // shown once the SDK has set it up
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && RewardedReady(); }, 2));
-    auto banner = View(es::AdFormat::Banner);
+    EXPECT_TRUE(ViewShown(Format::Banner));
+    EXPECT_FALSE(ViewShown(Format::MRec));  // made hidden
+    EXPECT_EQ(Loads(Format::MRec), 1);
+    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
+    EXPECT_EQ(Log().Count(LogLevel::Warning), 0);
+}
+
+TEST_P(DrawnMaxManagerTest, TheBannerIsDrawnFilledAtTheBottomInItsColour) {
+    Use(kQuick);
+    Start();
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && RewardedReady(); }, 2));
+    auto banner = View(Format::Banner);
     ASSERT_TRUE(banner.has_value());
     EXPECT_TRUE(banner->filled);
     EXPECT_EQ(banner->background, engine::Color(0.2f, 0.22f, 0.35f, 1));
     EXPECT_FLOAT_EQ(banner->frame.y, 0);  // at the bottom of the screen
     EXPECT_FLOAT_EQ(banner->frame.height, Max().BannerHeightInPixels());
-    EXPECT_FALSE(View(es::AdFormat::MRec).has_value());  // made hidden
-    EXPECT_EQ(Loads(es::AdFormat::MRec), 1);
-    EXPECT_EQ(Log().Count(LogLevel::Error), 0);
-    EXPECT_EQ(Log().Count(LogLevel::Warning), 0);
 }
 
 // As the boot will: ad mediation, app-open ads, analytics, then the ad-revenue connector, a frame
 // apart; the attribution SDK is up from the start.
-TEST_F(MaxManagerTest, TheServicesStartOneFrameApartInTheBootsOrder) {
+TEST_P(MaxManagerTest, TheServicesStartOneFrameApartInTheBootsOrder) {
     Use(kQuick);
     Start();
-    EXPECT_TRUE(Services().Attribution().IsStarted());
+    EXPECT_TRUE(Driver().AttributionStarted());
     auto started = [this] {
         return std::vector<bool>{
             Max().BannerHeightInPixels() > 0, Log().ContainsSubstring("Initialize AdMob"),
-            Log().ContainsSubstring("Initialize firebase"), Services().AdRevenue().IsStarted()};
+            Log().ContainsSubstring("Initialize firebase"), Driver().AdRevenueStarted()};
     };
     EXPECT_EQ(started(), (std::vector<bool>{false, false, false, false}));
     for (int frame = 1; frame <= 4; ++frame) {
@@ -111,6 +121,8 @@ TEST_F(MaxManagerTest, TheServicesStartOneFrameApartInTheBootsOrder) {
 
 // The height is worked out once, when the manager starts: 50 units (90 on a tablet, or the
 // adaptive height) times the screen density, and in canvas units through the canvas's scale.
+// On the local services alone: their density and tablet rule follow the device, the fake's are
+// fixed numbers.
 TEST(MaxManagerBanner, TheHeightFollowsTheDeviceAndTheBannerKind) {
     struct Case {
         const char* what;
@@ -142,7 +154,7 @@ TEST(MaxManagerBanner, TheHeightFollowsTheDeviceAndTheBannerKind) {
 
 // The first request of a run shows at once; the next interstitial waits for the capping interval
 // after it, and a request inside the interval finishes at once without an attribution event.
-TEST_F(MaxManagerTest, TheCappingIntervalHoldsInterstitialsBackAfterAnyFullScreenAd) {
+TEST_P(MaxManagerTest, TheCappingIntervalHoldsInterstitialsBackAfterAnyFullScreenAd) {
     StartQuick();
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady(); }));
     EXPECT_FLOAT_EQ(Max().interstitialTimeCounter, -1);
@@ -156,7 +168,7 @@ TEST_F(MaxManagerTest, TheCappingIntervalHoldsInterstitialsBackAfterAnyFullScree
     Step();
     EXPECT_EQ(finished, 1);  // displayed: the caller goes on while the ad is up
     EXPECT_FALSE(BlockerUp());
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     CloseFullScreen();
     Step();
     EXPECT_FALSE(Max().IsShowingAds());
@@ -189,7 +201,7 @@ TEST_F(MaxManagerTest, TheCappingIntervalHoldsInterstitialsBackAfterAnyFullScree
 }
 
 // The remote configuration's value replaces the configured 15 seconds once it is applied.
-TEST_F(MaxManagerTest, TheRemoteCappingReplacesTheConfiguredInterval) {
+TEST_P(MaxManagerTest, TheRemoteCappingReplacesTheConfiguredInterval) {
     StartQuick(R"({ "remoteConfig": { "values": { "interstitial_capping": 30 } } })");
     EXPECT_FLOAT_EQ(game::ConfigManager::Instance()->InterstitialCapping, 15);
     ASSERT_TRUE(StepUntil([] { return game::ConfigManager::Instance()->InterstitialCapping == 30; }, 5));
@@ -201,15 +213,15 @@ TEST_F(MaxManagerTest, TheRemoteCappingReplacesTheConfiguredInterval) {
 
 // Each failure of a row waits 2 to the power of the failures so far (at most 6) before the next
 // load; a load that fills starts the row again.
-TEST_F(MaxManagerTest, FailedLoadsRetryAfterGrowingDelaysAndAFillStartsAgainAtTwoSeconds) {
+TEST_P(MaxManagerTest, FailedLoadsRetryAfterGrowingDelaysAndAFillStartsAgainAtTwoSeconds) {
     StartQuick(R"({ "mediation": { "interstitial": { "loadLatency": 0.25, "fill": ["no-fill"] } } })");
     std::vector<double> failedAt, loadedAt;
-    auto sub = Services().Mediation().Interstitial().loadFailed.Subscribe(
+    auto sub = Sdks().mediation.Interstitial().loadFailed.Subscribe(
         [&](const std::string&, const es::ErrorInfo&) { failedAt.push_back(Now()); });
-    int loads = Loads(es::AdFormat::Interstitial);
+    int loads = Loads(Format::Interstitial);
     ASSERT_TRUE(StepUntil(
         [&] {
-            if (int n = Loads(es::AdFormat::Interstitial); n != loads) {
+            if (int n = Loads(Format::Interstitial); n != loads) {
                 loads = n;
                 loadedAt.push_back(Now());
             }
@@ -234,15 +246,15 @@ TEST_F(MaxManagerTest, FailedLoadsRetryAfterGrowingDelaysAndAFillStartsAgainAtTw
     CloseFullScreen();
     ASSERT_TRUE(StepUntil([&] { return Max().interstitialRetryAttempt == 1; }));
     double failed = Now();
-    loads = Loads(es::AdFormat::Interstitial);
-    ASSERT_TRUE(StepUntil([&] { return Loads(es::AdFormat::Interstitial) != loads; }));
+    loads = Loads(Format::Interstitial);
+    ASSERT_TRUE(StepUntil([&] { return Loads(Format::Interstitial) != loads; }));
     EXPECT_NEAR(Now() - failed, 2, 1.0 / 30);
 }
 
 // While ads do not fill, every show request loads once more, and each of those failures would
 // start a back-off row of its own: one row per format keeps the loads to the schedule plus the
 // requests' own.
-TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
+TEST_P(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
     StartQuick(R"({ "mediation": { "interstitial": { "loadLatency": 0.25, "fill": ["no-fill"] },
                                    "rewarded": { "loadLatency": 0.25, "fill": ["no-fill"] } } })");
     double start = Now();
@@ -254,8 +266,8 @@ TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
     StepSeconds(640 - (Now() - start));
     // The start's load, then the row after its failure (2, 4, 8, 16, 32, then every 64 s: 14
     // retries in 640 s), and a load for each request made while no load was running.
-    for (es::AdFormat format : {es::AdFormat::Interstitial, es::AdFormat::Rewarded}) {
-        SCOPED_TRACE(es::AdFormatWords(format));
+    for (Format format : {Format::Interstitial, Format::Rewarded}) {
+        SCOPED_TRACE(recording_services::FormatName(format));
         EXPECT_GE(Loads(format), 1 + 14);
         EXPECT_LE(Loads(format), 1 + 14 + 10);
     }
@@ -263,37 +275,37 @@ TEST_F(MaxManagerTest, LoadsOutsideARetryWhileAdsDoNotFillKeepOneRetryPending) {
 
 // An ad that waited past its time is no longer ready: the next request finds none, finishes at
 // once and loads again, and the one after shows the new ad.
-TEST_F(MaxManagerTest, AnAdThatExpiredAfterItLoadedIsLoadedAgain) {
+TEST_P(MaxManagerTest, AnAdThatExpiredAfterItLoadedIsLoadedAgain) {
     StartQuick(R"({ "mediation": { "interstitial": { "expireAfter": 3 } } })");
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady(); }));
-    int loads = Loads(es::AdFormat::Interstitial);
+    int loads = Loads(Format::Interstitial);
     StepSeconds(3.1);
     EXPECT_FALSE(InterstitialReady());
     int finished = 0;
     Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "Interstitial ad not ready"));
-    EXPECT_EQ(Loads(es::AdFormat::Interstitial), loads + 1);
+    EXPECT_EQ(Loads(Format::Interstitial), loads + 1);
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady(); }));
     Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
     Step();
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     EXPECT_EQ(finished, 2);
 }
 
-TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
+TEST_P(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
     StartQuick(R"({ "mediation": { "rewarded": { "loadLatency": 100 } } })");
     int success = 0, fail = 0;
     engine::SceneObject& notice = *Max().adNotLoadedYet;
     EXPECT_FALSE(notice.ActiveSelf());
-    int loads = Loads(es::AdFormat::Rewarded);
+    int loads = Loads(Format::Rewarded);
     Max().ShowRewardedAd(
         "button_hint", [&] { ++success; }, [&] { ++fail; });
     EXPECT_EQ(fail, 1);
     EXPECT_EQ(success, 0);
     EXPECT_FALSE(BlockerUp());
     EXPECT_TRUE(Log().Contains(LogLevel::Warning, "Rewarded ad not ready"));
-    EXPECT_EQ(Loads(es::AdFormat::Rewarded), loads);  // one load at a time: the first still runs
+    EXPECT_EQ(Loads(Format::Rewarded), loads);  // one load at a time: the first still runs
     EXPECT_TRUE(notice.ActiveSelf());
     StepSeconds(1);
     // Asked again while it shows: it plays from its start.
@@ -310,14 +322,14 @@ TEST_F(MaxManagerTest, ARewardedRequestWithNoAdReadyShowsTheNoticeAndFails) {
 
 // A granted reward keeps the blocker up under the ad until the reward; a display failure gives
 // the failure action and loads again. The analytics events carry the request's placement.
-TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
+TEST_P(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     StartQuick(R"({ "mediation": { "rewarded": { "displayFailure": ["ok", "fail"] } } })");
     ASSERT_TRUE(StepUntil([this] { return RewardedReady() && Firebase().IsReady(); }));
     int success = 0, fail = 0;
     Max().ShowRewardedAd(
         "button_hint", [&] { ++success; }, [&] { ++fail; });
     Step();
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Rewarded);
     EXPECT_TRUE(BlockerUp());
     ASSERT_TRUE(StepUntil([&] { return success == 1; }, 2));
     EXPECT_FALSE(BlockerUp());
@@ -326,7 +338,7 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     Step();
     EXPECT_FALSE(Max().IsShowingAds());
     ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
-    int loads = Loads(es::AdFormat::Rewarded);
+    int loads = Loads(Format::Rewarded);
     Max().ShowRewardedAd(
         "popup_lose_next", [&] { ++success; }, [&] { ++fail; });
     Step();
@@ -334,7 +346,7 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
     EXPECT_EQ(success, 1);
     EXPECT_FALSE(Max().isShowingRewardedAd);
     EXPECT_FALSE(BlockerUp());
-    EXPECT_EQ(Loads(es::AdFormat::Rewarded), loads + 1);
+    EXPECT_EQ(Loads(Format::Rewarded), loads + 1);
 
     std::vector<std::string> rewarded;
     for (const auto& r : Events())
@@ -355,9 +367,31 @@ TEST_F(ShippedMaxManagerTest, RewardedAdsGrantOrFailWithTheirEvents) {
         }));
 }
 
+// A click on an interstitial goes to analytics after its show; a click on a rewarded ad is not
+// reported.
+TEST_P(ShippedMaxManagerTest, AClickOnAnInterstitialIsReportedToAnalytics) {
+    StartQuick();
+    ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && RewardedReady() && Firebase().IsReady(); }));
+    Max().ShowInterstitial("popup_win_next", nullptr);
+    Step();
+    ClickFullScreen();
+    Step();
+    CloseFullScreen();
+    ASSERT_TRUE(StepUntil([this] { return !FullScreen() && RewardedReady(); }));
+    Max().ShowRewardedAd("button_hint", nullptr, nullptr);
+    Step();
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
+    ClickFullScreen();
+    Step();
+    std::vector<std::string> sent;
+    for (const Row& r : Events("analytics"))
+        if (r.name.find("click") != std::string::npos || r.name.find("show") != std::string::npos) sent.push_back(r.name);
+    EXPECT_EQ(sent, (std::vector<std::string>{"ad_inter_show", "ad_inter_click", "ads_reward_show"}));
+}
+
 // A reward raised twice for one ad pays once; a reward that comes after the ad was hidden still
 // pays, once. The next ad pays again.
-TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
+TEST_P(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
     StartQuick(R"({ "mediation": { "rewarded": { "rewardGranted": ["twice", "late", "twice"] } } })");
     ASSERT_TRUE(StepUntil([this] { return RewardedReady() && Firebase().IsReady(); }));
     int success = 0;
@@ -376,7 +410,7 @@ TEST_F(ShippedMaxManagerTest, ARewardRaisedTwiceOrLatePaysOncePerShow) {
 
 // The game shows its rewarded ads without a placement, so the test ad names no reward: the one
 // ad unit serves the hint and the lose popup's skip alike (the skip's ad said "earn 1 hint").
-TEST_F(MaxManagerTest, TheRewardedTestAdNamesNoRewardThatIsNotItsPlacements) {
+TEST_P(DrawnMaxManagerTest, TheRewardedTestAdNamesNoRewardThatIsNotItsPlacements) {
     StartQuick(R"({ "mediation": { "rewarded": { "placementRewards": { "button_hint": "1 hint" } } } })");
     for (const char* placement : {"popup_lose_next", "button_hint"}) {
         SCOPED_TRACE(placement);
@@ -392,7 +426,7 @@ TEST_F(MaxManagerTest, TheRewardedTestAdNamesNoRewardThatIsNotItsPlacements) {
 
 // A second request before the first ad has finished takes over its actions: only the latest
 // caller hears of the reward.
-TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
+TEST_P(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
     StartQuick();
     ASSERT_TRUE(StepUntil([this] { return RewardedReady(); }));
     int first = 0, second = 0, secondFailed = 0, hidden = 0, outside = 0;
@@ -412,13 +446,13 @@ TEST_F(MaxManagerTest, ASecondRewardedRequestReplacesTheFirstOnesActions) {
     EXPECT_EQ(hidden, 1);   // never replaced
 }
 
-TEST_F(MaxManagerTest, WithAdsOffNothingShowsAndRequestsFinishAtOnce) {
+TEST_P(MaxManagerTest, WithAdsOffNothingShowsAndRequestsFinishAtOnce) {
     Use(kQuick);
     Start();
     game::GameManager::Instance()->IsEnableAds = false;
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && RewardedReady(); }));  // loading goes on
     StepSeconds(1);
-    EXPECT_TRUE(Services().Screen().Views().empty());
+    EXPECT_FALSE(ViewShown(Format::Banner) || ViewShown(Format::MRec));
     int finished = 0, success = 0, fail = 0;
     Max().ShowInterstitial("popup_win_next", [&] { ++finished; });
     Max().ShowRewardedAd(
@@ -429,17 +463,17 @@ TEST_F(MaxManagerTest, WithAdsOffNothingShowsAndRequestsFinishAtOnce) {
     Max().ShowBanner();
     Step();
     EXPECT_FALSE(FullScreen().has_value());
-    EXPECT_TRUE(Services().Screen().Views().empty());
+    EXPECT_FALSE(ViewShown(Format::Banner) || ViewShown(Format::MRec));
     EXPECT_FALSE(BlockerUp());
     EXPECT_EQ(Count("attribution", "af_inters_ad_eligible") + Count("attribution", "af_rewarded_ad_eligible"),
               0);
 }
 
 // Every paid impression goes to analytics and to the ad-revenue report with the same figures.
-TEST_F(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures) {
+TEST_P(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures) {
     StartQuick();
     ASSERT_TRUE(StepUntil(
-        [this] { return InterstitialReady() && Firebase().IsReady() && View(es::AdFormat::Banner); }));
+        [this] { return InterstitialReady() && Firebase().IsReady() && ViewShown(Format::Banner); }));
     Step(4);  // the ad-revenue connector starts a frame after analytics
     Max().ShowInterstitial("popup_win_next", nullptr);
     Step(2);
@@ -485,7 +519,7 @@ TEST_F(ShippedMaxManagerTest, RevenueIsReportedToBothServicesWithTheSameFigures)
 
 // With more than one network in a format's waterfall, the impression and the revenue report name
 // the network that filled: the second, when the first has none.
-TEST_F(ShippedMaxManagerTest, TheRevenueReportNamesTheNetworkOfTheWaterfallThatFilled) {
+TEST_P(ShippedMaxManagerTest, TheRevenueReportNamesTheNetworkOfTheWaterfallThatFilled) {
     StartQuick(R"({ "mediation": { "interstitial": { "network": "First Net", "waterfall": ["Second Net", "Third Net"],
                                                      "fill": ["no-fill", "ok"] } } })");
     ASSERT_TRUE(StepUntil([this] { return InterstitialReady() && Firebase().IsReady(); }));
@@ -503,7 +537,7 @@ TEST_F(ShippedMaxManagerTest, TheRevenueReportNamesTheNetworkOfTheWaterfallThatF
 
 // The medium rectangle's centre falls on the rectangle's anchored position, measured from the
 // canvas point its vertical anchor names.
-TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
+TEST_P(DrawnMaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
     StartQuick();
     Step();
     auto& rt = engine::SceneObject::Create("Point")->AddComponent<engine::UIRect>();
@@ -520,7 +554,7 @@ TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
     for (const Case& c : cases) {
         rt.SetAnchoredPosition(c.at);
         Max().ShowMRec(rt, c.anchors);
-        auto mrec = View(es::AdFormat::MRec);
+        auto mrec = View(Format::MRec);
         ASSERT_TRUE(mrec.has_value());
         EXPECT_NEAR(mrec->creative.Center().x, c.centre.x, 0.01f) << c.at.x << ", " << c.at.y;
         EXPECT_NEAR(mrec->creative.Center().y, c.centre.y, 0.01f) << c.at.x << ", " << c.at.y;
@@ -528,18 +562,18 @@ TEST_F(MaxManagerTest, TheMediumRectangleIsCentredOnTheGivenRectangle) {
     }
     // The cheat panel's placement: the top-left corner in density-independent units.
     Max().ShowMRec(10, 20);
-    EXPECT_NEAR(View(es::AdFormat::MRec)->creative.x, 10 * 2.625f, 0.01f);
-    EXPECT_NEAR(View(es::AdFormat::MRec)->creative.Max().y, 1920 - 20 * 2.625f, 0.01f);
+    EXPECT_NEAR(View(Format::MRec)->creative.x, 10 * 2.625f, 0.01f);
+    EXPECT_NEAR(View(Format::MRec)->creative.Max().y, 1920 - 20 * 2.625f, 0.01f);
     Max().HideMRec();
-    EXPECT_FALSE(View(es::AdFormat::MRec).has_value());
+    EXPECT_FALSE(View(Format::MRec).has_value());
 }
 
 // A phone that rotates or folds, a window resized: the medium rectangle stays centred on its
 // rectangle and the banner's height (which the level's item bar sits on) follows the density, at
 // every change of the screen's size and not only at start.
-TEST_F(MaxManagerTest, TheMediumRectangleAndTheBannerFollowEveryChangeOfTheScreensSize) {
+TEST_P(DrawnMaxManagerTest, TheMediumRectangleAndTheBannerFollowEveryChangeOfTheScreensSize) {
     StartQuick();
-    ASSERT_TRUE(StepUntil([this] { return View(es::AdFormat::Banner).has_value(); }));
+    ASSERT_TRUE(StepUntil([this] { return View(Format::Banner).has_value(); }));
     auto& rt = engine::SceneObject::Create("Point")->AddComponent<engine::UIRect>();
     rt.SetAnchoredPosition({0, 0});
     Max().ShowMRec(rt, game::AnchorsType::Center);
@@ -547,21 +581,21 @@ TEST_F(MaxManagerTest, TheMediumRectangleAndTheBannerFollowEveryChangeOfTheScree
         SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
         h->GetEngine().GetDevice().SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
         Step(2);
-        auto mrec = View(es::AdFormat::MRec);
+        auto mrec = View(Format::MRec);
         ASSERT_TRUE(mrec.has_value());
         EXPECT_NEAR(mrec->creative.Center().x, size.x / 2, 0.5f);
         EXPECT_NEAR(mrec->creative.Center().y, size.y / 2, 0.5f);
         float density = Services().Mediation().GetScreenDensity();
         EXPECT_NEAR(Max().BannerHeightInPixels(), 50 * density, 1e-3);
-        EXPECT_NEAR(View(es::AdFormat::Banner)->frame.height, Max().BannerHeightInPixels(), 1e-3);
+        EXPECT_NEAR(View(Format::Banner)->frame.height, Max().BannerHeightInPixels(), 1e-3);
     }
 }
 
-TEST_F(MaxManagerTest, ThePrivacyOptionIsRequiredInAGdprRegion) {
+TEST_P(MaxManagerTest, ThePrivacyOptionIsRequiredInAGdprRegion) {
     StartQuick(R"({ "mediation": { "consentGeography": "gdpr" } })");
     EXPECT_TRUE(Max().IsPrivacyOptionRequired());
     Max().LoadAndShowCmpFlow();
-    EXPECT_TRUE(Services().Mediation().Cmp().IsDialogShown());
+    EXPECT_TRUE(Driver().ConsentDialogShown());
 }
 
 }  // namespace

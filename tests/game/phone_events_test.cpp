@@ -110,6 +110,7 @@ TEST_F(PhoneEventsTest, BackClosesTheTopPopupOnlyAsItsCloseButtonDoes) {
     EXPECT_FALSE(Ui().IsPopupOpen(PopupId::ConfirmBackHome)) << "one press closes one popup";
 }
 
+// On the local services alone: the ad they draw over the window is what takes the key.
 TEST_F(PhoneEventsTest, TheEndOfALevelStaysAndAFullScreenAdTakesTheKeyFromTheGame) {
     Play(R"({"CurrentLevelIndex":3,"SelectedLevelIndex":3})");
     h->Find("LevelManager")->GetComponent<game::LevelManager>()->Win();
@@ -119,12 +120,12 @@ TEST_F(PhoneEventsTest, TheEndOfALevelStaysAndAFullScreenAdTakesTheKeyFromTheGam
     EXPECT_EQ(Ui().PopupOpenCount(), 1);
     // Next shows an interstitial over everything: the key is nobody's below it.
     Tap("GameCanvas/Popups/PopupWin/Card/Next");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Interstitial);
     testwindow::Push(Key(SDLK_AC_BACK));
     window->HandleEvents(h->GetEngine());
     Step();
     EXPECT_FALSE(engine::input::BackPressed());
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
 }
 
 TEST_F(PhoneEventsTest, OnTheHomeScreenBackClosesTheChapterListAndElseDoesNothing) {

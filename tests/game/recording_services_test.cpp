@@ -1,6 +1,7 @@
 // The seam between the game and the outside services: the game's managers run against a second
 // implementation of the services' interfaces, a recording fake installed through the composition
-// root, and make the calls and handle the notifications as they do on the local services.
+// root, and make the calls and handle the notifications as they do on the local services. Here the
+// calls themselves; the game's service suites run on both implementations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,13 @@ using recording_services::RecordingServices;
 class RecordingServicesTest : public ServicesGameTest {
   protected:
     explicit RecordingServicesTest(bool devRun = true)
-        : ServicesGameTest(GameSetup{.devRun = devRun, .installServices = RecordingServices::Install}) {}
+        : ServicesGameTest(GameSetup{.devRun = devRun, .backend = Backend::Fake}) {
+        // Every answer at the next frame boundary.
+        Use(R"({ "mediation": { "initLatency": 0, "interstitial": { "loadLatency": 0 }, "rewarded": { "loadLatency": 0 },
+                                "banner": { "loadLatency": 0 }, "mrec": { "loadLatency": 0 } },
+                 "appOpen": { "initLatency": 0, "loadLatency": 0, "fill": 0 },
+                 "analytics": { "dependencyDelay": 0 }, "remoteConfig": { "fetchLatency": 0 } })");
+    }
     RecordingServices& Fake() { return *RecordingServices::Current(); }
     void StepWithWorker(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
@@ -72,14 +79,17 @@ TEST_F(RecordingServicesTest, ARewardedAdPaysOnceAndShowsUntilItIsHidden) {
     EXPECT_FALSE(Max().IsShowingAds());
     EXPECT_EQ(Fake().Count("attribution af_rewarded_ad_completed"), 1u);
     EXPECT_EQ(Fake().Count("mediation LoadRewardedAd"), 2u);
-    EXPECT_EQ(Fake().Count("ad-revenue applovin_max"), 1u);
+    int rewardedRevenue = 0;
+    for (const Row& r : Events("ad-revenue")) rewardedRevenue += r.parameters["additional"]["ad_format"] == "REWARDED";
+    EXPECT_EQ(rewardedRevenue, 1);
 }
 
 // A shipped run's analytics on the fake: events raised before the dependency check are sent in
 // their order once it is through, and the remote configuration's capping applies.
 TEST_F(ShippedRecordingServicesTest, EarlyEventsAreSentInOrderAndTheRemoteCappingApplies) {
+    Use(R"({ "analytics": { "dependencyDelay": 0 },
+             "remoteConfig": { "fetchLatency": 0, "values": { "interstitial_capping": 40 } } })");
     Start();
-    Fake().remoteValues["interstitial_capping"] = "40";
     Firebase().level_start(0, 2);
     Firebase().level_fail(0, 2, 1);
     ASSERT_TRUE(StepUntil(

@@ -26,9 +26,10 @@ using engine::LogLevel;
 using game::GameData;
 using game::PopupId;
 
-class ResultPopupsTest : public ServicesGameTest {
+// On each implementation of the services: every button here asks something of the ads.
+class ResultPopupsTest : public EachServicesGameTest {
   protected:
-    ResultPopupsTest() : ServicesGameTest(GameSetup{.devRun = false, .gameScenes = true}) {}
+    ResultPopupsTest() : EachServicesGameTest(GameSetup{.devRun = false, .gameScenes = true}) {}
 
     // The game scene on the selected level of `record`, settled with its ads loaded.
     void Play(const std::string& record) {
@@ -64,11 +65,7 @@ class ResultPopupsTest : public ServicesGameTest {
         }
         return nlohmann::json::parse(store->GetString("GameData", "{}"));
     }
-    bool MRecShown() {
-        for (const auto& v : Services().Screen().Views())
-            if (v.format == es::AdFormat::MRec) return true;
-        return false;
-    }
+    bool MRecShown() { return Driver().ViewShown(Format::MRec); }
     std::string Music() { return game::AudioManager::Instance()->musicSource->Clip()->Path(); }
     std::vector<std::string> Analytics(const std::string& name) {
         std::vector<std::string> out;
@@ -78,7 +75,9 @@ class ResultPopupsTest : public ServicesGameTest {
     }
 };
 
-TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
+EACH_SERVICES_BACKEND(ResultPopupsTest);
+
+TEST_P(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     Play("{}");
     ASSERT_TRUE(engine::testing::TapObject(*h, "Level_1/lamp"));
     ASSERT_TRUE(StepUntil([&] { return Ui().IsPopupOpen(PopupId::Win); }, 5));
@@ -89,7 +88,7 @@ TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     EXPECT_FALSE(OnDevice().contains("SelectedLevelIndex"));  // wins change the record in memory only
     Tap("Popups/PopupWin/Card/Next");
     // The interstitial lets the game go on as soon as it is displayed.
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "next"));
     EXPECT_TRUE(Log().Contains(LogLevel::Info, "next complete"));
     EXPECT_FALSE(MRecShown());
@@ -102,13 +101,13 @@ TEST_F(ResultPopupsTest, NextPlaysTheLevelTheWinSelectedAndTheSwitchSavesIt) {
     EXPECT_EQ(Log().Count(LogLevel::Error), 0) << Log().Lines(LogLevel::Error).front();
 }
 
-TEST_F(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
+TEST_P(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
     Play("{}");
     game::GameManager::Instance()->IsEnableAds = false;
     Manager().Win();
-    // The events' writer thread says when it makes its database; it has said so before the log is
-    // cleared, however late a loaded machine runs it.
-    Services().Events().Flush();
+    // The local events' writer thread says when it makes its database; it has said so before the
+    // log is cleared, however late a loaded machine runs it.
+    Events();
     Log().Clear();
     Tap("Popups/PopupWin/Card/Next");
     std::vector<std::string> lines = Log().Lines(LogLevel::Info);
@@ -122,7 +121,7 @@ TEST_F(ResultPopupsTest, NextWithTheAdsOffLogsBothLinesInOrderAndGoesOnAtOnce) {
     ASSERT_TRUE(Plays(2));
 }
 
-TEST_F(ResultPopupsTest, RestartAfterAWinStepsBackAndPlaysTheWonLevelAgain) {
+TEST_P(ResultPopupsTest, RestartAfterAWinStepsBackAndPlaysTheWonLevelAgain) {
     Play(R"({"CurrentLevelIndex":4,"SelectedLevelIndex":4,"CurrentChapter1LevelIndex":4})");
     ASSERT_TRUE(h->Find("Level_5"));
     Manager().Win();
@@ -137,7 +136,7 @@ TEST_F(ResultPopupsTest, RestartAfterAWinStepsBackAndPlaysTheWonLevelAgain) {
 
 // The first chapter's 10th level won as the furthest: the win selects the second chapter's first
 // level, and restart plays the 10th again, not the level before the selection.
-TEST_F(ResultPopupsTest, RestartPlaysTheWonLevelWhateverTheWinSelected) {
+TEST_P(ResultPopupsTest, RestartPlaysTheWonLevelWhateverTheWinSelected) {
     Play(R"({"CurrentLevelIndex":9,"SelectedLevelIndex":9,"CurrentChapter1LevelIndex":9})");
     Manager().Win();
     EXPECT_EQ((std::pair{Record().SelectedChapterIndex, Record().SelectedLevelIndex}), (std::pair{1, 0}));
@@ -149,7 +148,7 @@ TEST_F(ResultPopupsTest, RestartPlaysTheWonLevelWhateverTheWinSelected) {
     EXPECT_EQ(saved["CurrentChapterIndex"], 1);
 }
 
-TEST_F(ResultPopupsTest, RestartWithoutAnEndedLevelKeepsTheSelection) {
+TEST_P(ResultPopupsTest, RestartWithoutAnEndedLevelKeepsTheSelection) {
     Play(R"({"CurrentLevelIndex":4,"SelectedLevelIndex":4,"CurrentChapter1LevelIndex":4})");
     Record().SelectedLevelIndex = 6;
     game::PopupWin::SelectPlayedLevel();
@@ -158,23 +157,23 @@ TEST_F(ResultPopupsTest, RestartWithoutAnEndedLevelKeepsTheSelection) {
         LogLevel::Error, "The win popup's replay has no ended level to play again; the selection stays"));
 }
 
-TEST_F(ResultPopupsTest, RestartAfterALossPlaysTheLevelAgainWithTheFailKept) {
+TEST_P(ResultPopupsTest, RestartAfterALossPlaysTheLevelAgainWithTheFailKept) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Manager().Lose();
     ASSERT_TRUE(Ui().IsPopupOpen(PopupId::Lose));
     EXPECT_EQ(Music(), "audio/music_lose.ogg");
     Tap("Popups/PopupLose/Card/Restart");
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     ASSERT_TRUE(Plays(3));
     EXPECT_EQ(OnDevice()["FailCount"], 1);
     EXPECT_EQ(OnDevice()["SelectedLevelIndex"], 2);
 }
 
-TEST_F(ResultPopupsTest, SkipPassesTheLostLevelOnceTheRewardIsEarned) {
+TEST_P(ResultPopupsTest, SkipPassesTheLostLevelOnceTheRewardIsEarned) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Manager().Lose();
     Tap("Popups/PopupLose/Card/Skip");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
     StepSeconds(2);  // watching: nothing is passed before the reward
     EXPECT_EQ(Record().SelectedLevelIndex, 2);
     EXPECT_EQ(Record().FailCount, 1);
@@ -191,7 +190,7 @@ TEST_F(ResultPopupsTest, SkipPassesTheLostLevelOnceTheRewardIsEarned) {
     EXPECT_EQ(Analytics("checkpoint_0_2").size(), 1u);
 }
 
-TEST_F(ResultPopupsTest, ASkipWithoutAnAdLeavesThePlayerOnTheLosePopup) {
+TEST_P(ResultPopupsTest, ASkipWithoutAnAdLeavesThePlayerOnTheLosePopup) {
     Use(R"({ "mediation": { "rewarded": { "fill": 0 } } })");
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Manager().Lose();
@@ -205,7 +204,7 @@ TEST_F(ResultPopupsTest, ASkipWithoutAnAdLeavesThePlayerOnTheLosePopup) {
     EXPECT_EQ(Record().FailCount, 1);
 }
 
-TEST_F(ResultPopupsTest, ASkipAskedTwicePassesOneLevel) {
+TEST_P(ResultPopupsTest, ASkipAskedTwicePassesOneLevel) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     game::GameManager::Instance()->IsEnableAds = false;  // each skip is granted at once
     Manager().Lose();
@@ -223,7 +222,7 @@ TEST_F(ResultPopupsTest, ASkipAskedTwicePassesOneLevel) {
     EXPECT_EQ(Analytics("level_complete").size(), 1u);
 }
 
-TEST_F(ResultPopupsTest, AWonLevelIsNotSkippedAsWell) {
+TEST_P(ResultPopupsTest, AWonLevelIsNotSkippedAsWell) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Manager().Win();
     Manager().OnSkipLevel();
@@ -231,7 +230,7 @@ TEST_F(ResultPopupsTest, AWonLevelIsNotSkippedAsWell) {
     EXPECT_EQ(Record().CurrentLevelIndex, 3);
 }
 
-TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
+TEST_P(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     Tap("Panel/ButtonHome");
     ASSERT_TRUE(Ui().IsPopupOpen(PopupId::ConfirmBackHome));
@@ -239,7 +238,7 @@ TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     EXPECT_FALSE(Ui().HasOpenPopup());
     Tap("Panel/ButtonHome");
     Tap("Popups/PopupConfirmBackHome/Card/Yes");
-    EXPECT_EQ(FullScreen(), es::FullScreenAdKind::Interstitial);
+    EXPECT_EQ(FullScreen(), FullScreenAd::Interstitial);
     // The home scene comes once the overlay has closed; the switch saved the record.
     ASSERT_TRUE(StepUntil([this] { return h->Find("HomeCanvas/PanelHome") != nullptr; }, 3));
     EXPECT_FALSE(h->Find("Level_3"));
@@ -247,7 +246,7 @@ TEST_F(ResultPopupsTest, TheConfirmationAsksAndYesLoadsTheHomeScene) {
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
 }
 
-TEST_F(ResultPopupsTest, TheSoundSwitchTurnsBothOutputsOffAndOn) {
+TEST_P(ResultPopupsTest, TheSoundSwitchTurnsBothOutputsOffAndOn) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     auto& audio = *game::AudioManager::Instance();
     Tap("Panel/ButtonSettings");
@@ -273,7 +272,7 @@ TEST_F(ResultPopupsTest, TheSoundSwitchTurnsBothOutputsOffAndOn) {
     EXPECT_TRUE(off.ActiveSelf());
 }
 
-TEST_F(ResultPopupsTest, TheHintPopupShowsTheTextItIsGivenAndKeepsItOtherwise) {
+TEST_P(ResultPopupsTest, TheHintPopupShowsTheTextItIsGivenAndKeepsItOtherwise) {
     Play(R"({"CurrentLevelIndex":2,"SelectedLevelIndex":2,"CurrentChapter1LevelIndex":2})");
     auto text = [&] {
         return h->Find("GameCanvas/Popups/PopupHint/Card/Box/Text")->GetComponent<engine::UIText>()->Text();
@@ -288,7 +287,7 @@ TEST_F(ResultPopupsTest, TheHintPopupShowsTheTextItIsGivenAndKeepsItOtherwise) {
     EXPECT_TRUE(Log().Contains(LogLevel::Error, "The hint popup was given something other than a text"));
 }
 
-TEST_F(ResultPopupsTest, TheHintAdIsOfferedPastTheFirstLevelAndRefillsTheStockToOne) {
+TEST_P(ResultPopupsTest, TheHintAdIsOfferedPastTheFirstLevelAndRefillsTheStockToOne) {
     Play("{}");
     EXPECT_TRUE(Analytics("ads_reward_offer").empty());
     EXPECT_FALSE(h->Find("GameCanvas/Panel/ButtonHint")->ActiveSelf());
@@ -299,7 +298,7 @@ TEST_F(ResultPopupsTest, TheHintAdIsOfferedPastTheFirstLevelAndRefillsTheStockTo
     StepSeconds(2);
     EXPECT_EQ(Analytics("ads_reward_offer"), (std::vector<std::string>{R"({"placement":"gameplay_hint"})"}));
     Tap("Panel/ButtonHint");
-    ASSERT_EQ(FullScreen(), es::FullScreenAdKind::Rewarded);
+    ASSERT_EQ(FullScreen(), FullScreenAd::Rewarded);
     CloseFullScreen();
     Step();
     EXPECT_EQ(Record().HintAmount, 1);

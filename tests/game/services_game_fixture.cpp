@@ -1,8 +1,5 @@
 #include "services_game_fixture.h"
 
-#include <chrono>
-#include <future>
-
 #include "engine/content/content.h"
 #include "engine/scene/scene_manager.h"
 #include "game/core/data/game_data.h"
@@ -16,7 +13,7 @@ std::vector<std::string> Names(const std::vector<Row>& rows) {
     return out;
 }
 
-ServicesGame::ServicesGame(GameSetup setup) {
+ServicesGame::ServicesGame(GameSetup setup) : backend_(setup.backend) {
     game::GameData::SetInstance(nullptr);
     if (!setup.loadingScene) scratch.Write("scenes/Load.json", R"({ "objects": [] })");
     engine::testing::HarnessOptions o;
@@ -29,11 +26,15 @@ ServicesGame::ServicesGame(GameSetup setup) {
     o.devRun = setup.devRun;
     o.screenWidth = setup.screenWidth;
     o.screenHeight = setup.screenHeight;
-    o.installServices = setup.installServices;
+    if (setup.backend == Backend::Fake) o.installServices = recording_services::RecordingServices::Install;
     h = std::make_unique<engine::testing::Harness>(o);
+    driver_ = setup.backend == Backend::Fake ? MakeFakeDriver(*this) : MakeLocalDriver(*this);
+    // The run reaches the chosen implementation alone.
+    EXPECT_EQ(es::ServicesSystem::Current() != nullptr, setup.backend == Backend::Local);
 }
 
 ServicesGame::~ServicesGame() {
+    driver_.reset();
     game::GameData::SetInstance(nullptr);
 }
 
@@ -41,7 +42,7 @@ void ServicesGame::Use(const std::string& json) {
     engine::ReadContext ctx("test settings");
     es::ServiceSettings s = es::ReadServiceSettingsJson(nlohmann::json::parse(json), ctx);
     for (const auto& p : ctx.Problems()) ADD_FAILURE() << p.ToString();
-    Services().UseSettings(std::move(s));
+    driver_->Use(std::move(s));
 }
 
 void ServicesGame::Start(const std::string& scene) {
@@ -58,23 +59,13 @@ void ServicesGame::Launch() {
     ASSERT_TRUE(h->LoadScene("Load"));
 }
 
-void ServicesGame::DrainWorker() {
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    es::ServicesSystem* local = es::ServicesSystem::Current();
-    if (!local) return;  // another implementation of the services keeps its own threads
-    if (local->GetExecutors()->worker.Post([done] { done->set_value(); })) {
-        ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    }
-}
-
 void ServicesGame::Step(int frames) {
     // The worker's answers are due by frame time, and frames of a test run faster than it does;
     // and what a frame handed to the worker is done before the test looks (at the log, say).
     for (int i = 0; i < frames; ++i) {
-        DrainWorker();
+        driver_->DrainWorker();
         h->Step();
-        DrainWorker();
+        driver_->DrainWorker();
     }
 }
 
@@ -97,30 +88,12 @@ double ServicesGame::Now() {
 }
 
 std::vector<Row> ServicesGame::Events(const std::string& service) {
-    Services().Events().Flush();
-    es::EventQuery q;
-    q.service = service;
-    es::EventQueryResult r = es::QueryEvents(Services().Events().File(), q);
-    if (r.status == es::EventQueryResult::Status::Missing) return {};  // nothing was recorded
-    EXPECT_EQ(r.status, es::EventQueryResult::Status::Ok) << r.message;
-    std::vector<Row> rows;
-    for (const auto& e : r.rows)
-        rows.push_back({e.service, e.name, nlohmann::ordered_json::parse(e.parameters)});
-    return rows;
-}
-
-std::optional<es::FullScreenAdKind> ServicesGame::FullScreen() {
-    auto ad = Services().Screen().FullScreen();
-    if (!ad) return std::nullopt;
-    return ad->kind;
+    return driver_->Events(service);
 }
 
 void ServicesGame::CloseFullScreen() {
-    ASSERT_TRUE(StepUntil([this] {
-        auto ad = Services().Screen().FullScreen();
-        return ad && ad->CloseButtonShown();
-    }));
-    ASSERT_TRUE(Services().Screen().Close());
+    ASSERT_TRUE(StepUntil([this] { return driver_->CanClose(); }));
+    driver_->Close();
 }
 
 }  // namespace services_game_test

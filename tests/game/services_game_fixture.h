@@ -1,8 +1,9 @@
 #pragma once
 // A harness on the game's own content with the core placed as a run places it (the managers from
 // templates/Core.json, the services started one frame apart), or launched through the game's own
-// loading scene and its boot; the local services' settings from JSON text, frame stepping that
-// lets the services' worker thread catch up, and the events database read back.
+// loading scene and its boot; on the local services or on the recording fake, each reached
+// through the driver (services_driver.h): the services' settings from JSON text, frame stepping
+// that lets the services' worker thread catch up, and the events the services received.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,12 @@
 
 #include "engine/services/services.h"
 #include "engine/testing/testing.h"
+#include "services_driver.h"
 #include "game/core/ads/admob_manager.h"
 #include "game/core/ads/max_manager.h"
 #include "game/core/analytics/firebase_manager.h"
 
 namespace services_game_test {
-
-namespace es = engine::services;
-
-struct Row {
-    std::string service;
-    std::string name;
-    nlohmann::ordered_json parameters;
-};
 
 // "service name", for comparing lists of events at a glance.
 std::vector<std::string> Names(const std::vector<Row>& rows);
@@ -39,8 +33,8 @@ struct GameSetup {
     bool loadingScene = false;
     int screenWidth = 1080;
     int screenHeight = 1920;
-    // The outside services' implementation; empty: the local services.
-    std::function<void(engine::Engine&)> installServices;
+    // The outside services' implementation.
+    Backend backend = Backend::Local;
 };
 
 class ServicesGame {
@@ -68,26 +62,49 @@ class ServicesGame {
     // "attribution", "ad-revenue").
     std::vector<Row> Events(const std::string& service = "");
 
+    ServicesDriver& Driver() { return *driver_; }
+    bool Local() const { return backend_ == Backend::Local; }
+    // The services as the game reaches them.
+    es::PlatformServices& Sdks() { return *engine::Runtime::Current().Find<es::PlatformServices>(); }
+    // The local services' own controls: only for a test about them.
     es::ServicesSystem& Services() { return *es::ServicesSystem::Current(); }
     game::MaxManager& Max() { return *game::MaxManager::Instance(); }
     game::AdMobManager& AdMob() { return *game::AdMobManager::Instance(); }
     game::FirebaseManager& Firebase() { return *game::FirebaseManager::Instance(); }
     engine::LogCapture& Log() { return h->Log(); }
     // The ad kind on screen, if any.
-    std::optional<es::FullScreenAdKind> FullScreen();
+    std::optional<FullScreenAd> FullScreen() { return driver_->FullScreen(); }
     // Closes the full-screen ad once its close button shows.
     void CloseFullScreen();
+    // The player clicks the full-screen ad.
+    void ClickFullScreen() { driver_->Click(); }
 
     engine::testing::TempDir scratch;
     std::unique_ptr<engine::testing::Harness> h;
 
   private:
-    void DrainWorker();
+    Backend backend_;
+    std::unique_ptr<ServicesDriver> driver_;
 };
 
+// On the local services.
 class ServicesGameTest : public ::testing::Test, public ServicesGame {
   protected:
     explicit ServicesGameTest(GameSetup setup = {}) : ServicesGame(setup) {}
 };
+
+// On each implementation of the services: a suite instantiated with EACH_SERVICES_BACKEND.
+class EachServicesGameTest : public ::testing::TestWithParam<Backend>, public ServicesGame {
+  protected:
+    explicit EachServicesGameTest(GameSetup setup = {}) : ServicesGame(WithBackend(setup, GetParam())) {}
+    static GameSetup WithBackend(GameSetup setup, Backend backend) {
+        setup.backend = backend;
+        return setup;
+    }
+};
+
+#define EACH_SERVICES_BACKEND(suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Services, suite, ::testing::Values(Backend::Local, Backend::Fake), \
+                             BackendName)
 
 }  // namespace services_game_test

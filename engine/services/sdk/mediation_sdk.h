@@ -41,6 +41,7 @@ enum class AdErrorCode : int32_t {
     Unspecified = -1,
     NoFill = 204,
     NetworkError = -1000,
+    NoNetwork = -1009,  // the device has no connection
     NotInitialized = -5001,
     InvalidAdUnit = -5002,
     AdNotReady = -5201,

@@ -17,15 +17,6 @@ class Analytics : public ServicesTest {
 protected:
     es::AnalyticsService& An() { return Services().Analytics(); }
     es::RemoteConfigService& Remote() { return Services().RemoteConfig(); }
-
-    std::vector<es::StoredEvent> Stored(const std::string& service = "") {
-        Services().Events().Flush();
-        es::EventQuery q;
-        q.service = service;
-        auto r = es::QueryEvents(Services().Events().File(), q);
-        EXPECT_EQ(r.status, es::EventQueryResult::Status::Ok) << r.message;
-        return r.rows;
-    }
 };
 
 // The check answers after its delay of frame time, on the worker thread; a continuation attached

@@ -76,6 +76,17 @@ protected:
         return false;
     }
 
+    // The rows of the events database this run wrote (optionally of one service), once written.
+    std::vector<es::StoredEvent> Stored(const std::string& service = "") {
+        Services().Events().Flush();
+        es::EventQuery q;
+        q.service = service;
+        auto r = es::QueryEvents(Services().Events().File(), q);
+        if (r.status == es::EventQueryResult::Status::Missing) return {};  // nothing was recorded
+        EXPECT_EQ(r.status, es::EventQueryResult::Status::Ok) << r.message;
+        return r.rows;
+    }
+
     // Starts the mediation with the build's key and waits for it.
     void StartMediation() {
         subs_.push_back(Ads().SdkInitialized().Subscribe([this](const es::SdkConfiguration&) { Note("initialized"); }));
