@@ -4,9 +4,10 @@
 // (Time::TargetFrameRate(), 60 a second when none is requested; vertical sync, where the display
 // has it, keeps frames from tearing), which an event ends early after a frame that changed
 // nothing. It ends when the window is closed, the game asks to quit, Ctrl+C or SIGTERM asks the
-// run to end, or after a given number of frames. Where the system drives the loop (a browser), RunUntilEnd hands
-// the frames to it instead, the system paces them, and the run quits when they end; the data
-// folder's files go to the system's persistent storage after every frame that saved the record.
+// run to end, or after a given number of frames. Where the system drives the loop (a browser),
+// RunUntilEnd hands the frames to it instead, the system paces them, and the run quits when they
+// end; the data folder's files go to the system's persistent storage after every frame that saved
+// the record.
 // A script's waits count on the engine's clock when it keeps the fixed step (a script in a page),
 // else on the wall clock.
 
