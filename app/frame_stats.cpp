@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/render/renderer.h"
@@ -71,6 +72,9 @@ std::string FrameStats::Report() const {
         text += "drawn frames: " + std::to_string(drawCalls_.size()) + "; draw calls a frame: median " +
                 spread(drawCalls_) + "; texture switches a frame: median " + spread(textureSwitches_) + "\n";
     }
+    if (skipsUnchanged_)
+        text += "frames not drawn, the screen unchanged: " + std::to_string(skipped_) + " of " +
+                std::to_string(work_.size()) + "\n";
     return text;
 }
 
@@ -78,17 +82,23 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void RunTimedFrame(engine::Engine& engine, FrameStats* stats) {
+FrameDrawing RunTimedFrame(engine::Engine& engine, FrameStats* stats) {
     if (stats) stats->FrameStarted(SteadySeconds());
     engine.RunFrame();
-    if (!stats) return;
-    stats->WorkEnded(SteadySeconds());
-    // A headless run draws only the frames somebody asks for.
-    if (const engine::Renderer* r = engine::Renderer::Current()) {
-        const engine::DrawCounts drawn = r->Counts();
-        if (drawn.frame >= 0 && drawn.frame == engine.GetClock().FrameCount())
-            stats->Drawn(drawn.drawCalls, drawn.textureSwitches);
+    if (stats) stats->WorkEnded(SteadySeconds());
+    const engine::Renderer* r = engine::Renderer::Current();
+    if (!r) return FrameDrawing::NotDrawn;
+    const engine::DrawCounts drawn = r->Counts();
+    const int64_t frame = engine.GetClock().FrameCount();
+    FrameDrawing result = drawn.frame == frame          ? FrameDrawing::Drawn
+                          : drawn.skippedFrame == frame ? FrameDrawing::Unchanged
+                                                        : FrameDrawing::NotDrawn;
+    if (stats) {
+        if (r->HasWindow()) stats->SkipsUnchanged();
+        if (result == FrameDrawing::Drawn) stats->Drawn(drawn.drawCalls, drawn.textureSwitches);
+        if (result == FrameDrawing::Unchanged) stats->Skipped();
     }
+    return result;
 }
 
 }  // namespace app

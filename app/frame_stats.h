@@ -39,11 +39,16 @@ class FrameStats {
     void Finish(double now);
     // A frame that the renderer drew: its draw calls and texture switches.
     void Drawn(int drawCalls, int textureSwitches);
+    // A frame that a window did not draw: it would have shown what the window showed already.
+    void Skipped() { ++skipped_; }
+    // The frames are a window's, which draws only the frames that change its picture: the report
+    // counts the frames it did not draw.
+    void SkipsUnchanged() { skipsUnchanged_ = true; }
 
     size_t Frames() const { return work_.size(); }
     // The lines printed at quit: the frame count; median, 95th and 99th percentile and maximum of
     // the work and the wall time; the frames over budget; the median and the most of the draw
-    // calls and texture switches of the frames drawn.
+    // calls and texture switches of the frames drawn; in a window, the frames not drawn.
     std::string Report() const;
 
     struct Summary {
@@ -55,14 +60,19 @@ class FrameStats {
   private:
     std::vector<float> work_, wall_;
     std::vector<int> drawCalls_, textureSwitches_;
+    size_t skipped_ = 0;
+    bool skipsUnchanged_ = false;
     double frameStart_ = 0;
     bool inFrame_ = false;  // a frame has started and its wall time is still open
 };
 
 // Seconds on the steady clock.
 double SteadySeconds();
+// What became of a frame's picture.
+enum class FrameDrawing { NotDrawn, Drawn, Unchanged };
 // One frame of the engine, timed when `stats` is given, and its drawing counted when the
-// renderer drew it.
-void RunTimedFrame(engine::Engine& engine, FrameStats* stats);
+// renderer drew it, or did not in a window because nothing on the screen changed. Headless, a
+// frame is drawn only when somebody asks for it (NotDrawn otherwise).
+FrameDrawing RunTimedFrame(engine::Engine& engine, FrameStats* stats);
 
 }  // namespace app

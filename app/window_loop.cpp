@@ -12,7 +12,7 @@
 
 namespace app {
 
-void WindowLoop::Pace() {
+void WindowLoop::Pace(bool unchanged) {
     // Without a requested rate: 60. Vertical sync may wait as well, but some drivers report it
     // without waiting, and a loop that never waits burns a core.
     int fps = engine_.GetClock().TargetFrameRate();
@@ -22,6 +22,15 @@ void WindowLoop::Pace() {
     nextFrame_ += period;
     if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: start afresh rather than rush
     if (nextFrame_ <= now) return;
+    // After a frame that changed nothing on the screen an event (a tap) ends the wait: its frame
+    // comes at once, not at the frame's time. Once a frame's time: the frame at that time comes
+    // as well, and a stream of events (the pointer moving) gives at most twice the frame rate.
+    if (unchanged && !wokeEarly_ && window_.WaitForEvent(nextFrame_ - now)) {
+        wokeEarly_ = true;
+        nextFrame_ -= period;  // the next wait is for the same time
+        return;
+    }
+    wokeEarly_ = false;
     // Asleep until the frame's time on the steady clock (SteadySeconds' clock): a wake-up at a
     // fixed time, so that a late one does not delay the frames after it, and the system wakes the
     // thread within tens of microseconds of it. Spinning on yield for the last millisecond was
@@ -38,10 +47,10 @@ bool WindowLoop::RunFrame() {
         ended_ = true;
         return false;
     }
-    RunTimedFrame(engine_, stats_);
+    const FrameDrawing drawing = RunTimedFrame(engine_, stats_);
     ++frames_;
     PersistSaves();
-    if (!systemPaced_) Pace();
+    if (!systemPaced_) Pace(drawing == FrameDrawing::Unchanged);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The frame loop of a window: events in, one engine frame on the wall clock (drawn and shown by
-// the renderer), then a wait for the requested frame rate (Time::TargetFrameRate(), 60 a second
-// when none is requested; vertical sync, where the display has it, keeps frames from tearing). It
-// ends when the window is closed, the game asks to quit, Ctrl+C or SIGTERM asks the run to end, or
-// after a given number of frames. Where the system drives the loop (a browser), RunUntilEnd hands
-// the frames to it instead, the system paces them, and the run quits when they end; the data
-// folder's files go to the system's persistent storage after every frame that saved the record.
+// the renderer when its picture changed), then a wait for the requested frame rate
+// (Time::TargetFrameRate(), 60 a second when none is requested; vertical sync, where the display
+// has it, keeps frames from tearing), which an event ends early after a frame that changed
+// nothing. It ends when the window is closed, the game asks to quit, Ctrl+C or SIGTERM asks the
+// run to end, or after a given number of frames. Where the system drives the loop (a browser),
+// RunUntilEnd hands the frames to it instead, the system paces them, and the run quits when they
+// end; the data folder's files go to the system's persistent storage after every frame that saved
+// the record.
 // A script's waits count on the engine's clock when it keeps the fixed step (a script in a page),
 // else on the wall clock.
 
@@ -40,7 +42,9 @@ class WindowLoop final : public ScriptContext {
     void RunUntilEnd(const std::function<bool()>& wantsFrame = {});
 
   private:
-    void Pace();
+    // Waits for the next frame's time; after a frame that left the screen `unchanged`, an event
+    // that comes first ends the wait.
+    void Pace(bool unchanged);
     void PersistSaves();
 
     engine::Engine& engine_;
@@ -50,6 +54,7 @@ class WindowLoop final : public ScriptContext {
     long long frames_ = 0;
     bool ended_ = false;
     double nextFrame_ = 0;
+    bool wokeEarly_ = false;  // an event ended the wait for the frame's time that comes next
     bool systemPaced_ = false;
     std::filesystem::file_time_type savedAt_{};
 };

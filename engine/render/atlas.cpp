@@ -79,6 +79,7 @@ AtlasPlace Atlas::Place(const std::shared_ptr<RenderContext>& ctx, const SDL_Sur
         if (!Room(*page, w, h, at)) return {};
     }
     const SDL_Rect area{at.x, at.y, w, h};
+    ++ctx->textureWrites;
     if (SDL_UpdateTexture(page->texture.For(ctx.get()), &area, bordered.data(), w * 4) != 0) return {};
     return {std::move(page), {at.x + 1, at.y + 1, pixels.w, pixels.h}};
 }

@@ -21,6 +21,9 @@ struct RenderContext {
     uint64_t serial;
     bool software = false;  // SDL's software renderer (offscreen, or a window's without OpenGL)
     SDL_Texture* white = nullptr;  // one white pixel, for plain rectangles
+    // Textures made, and pixels written into textures, so far: a texture's name alone does not
+    // say what it shows (SDL may give a new texture the name of one that has gone).
+    uint64_t textureWrites = 0;
     SDL_Texture* White();
     // A texture of the surface's pixels, blended when drawn. On a software context a surface in a
     // format that the engine's own rasteriser reads becomes a streaming texture: locking it

@@ -263,6 +263,8 @@ DrawCounts Renderer::Counts() const {
     c.quads = painter_->Quads();
     c.textureSwitches = painter_->TextureSwitches();
     c.frame = drawnFrame_;
+    c.skippedFrame = skippedFrame_;
+    c.skippedFrames = skippedFrames_;
     c.rasterUploads = rasters_->Counts().uploads;
     c.rasterWaits = rasters_->Counts().drawWaits;
     return c;
@@ -285,14 +287,15 @@ static void DrawWorld(SdlPainter& painter, const WorldView& view, const std::vec
 }
 
 void Renderer::RenderFrame() {
-    if (!EnsureTarget()) return;
+    DrawFrame(false);
+}
+
+bool Renderer::DrawFrame(bool unlessShown) {
+    if (!EnsureTarget()) return false;
     World& world = runtime_.GetWorld();
-    SDL_Renderer* r = ctx_->renderer;
     runtime_.CollectSystems(layers_);
     for (DrawLayer* layer : layers_) layer->PrepareDraw();
     WorldView view = MainWorldView();
-    SDL_SetRenderDrawColor(r, view.background.R8(), view.background.G8(), view.background.B8(), 255);
-    SDL_RenderClear(r);
     rasters_->UploadFinished(ctx_);
     ReleaseFreedPictures();
     // A window shows frame after frame: a sprite at a new size is shown from another of its
@@ -300,7 +303,7 @@ void Renderer::RenderFrame() {
     SdlPainter& painter = *painter_;
     // SDL's software renderer draws into the offscreen picture, or into the window's surface.
     SDL_Surface* pixels = window_ ? (ctx_->software ? SDL_GetWindowSurface(window_->Sdl()) : nullptr) : offscreen_;
-    painter.Begin(ctx_, pixels, width_, height_, !window_, batching_);
+    painter.Begin(ctx_, pixels, width_, height_, view.background, !window_, batching_);
     if (view.valid) DrawWorld(painter, view, WorldDrawOrder());
     for (DrawLayer* layer : layers_) layer->DrawOver(painter);
     for (DrawLayer* layer : layers_) layer->DrawTop(painter);
@@ -333,16 +336,25 @@ void Renderer::RenderFrame() {
         s.wrap = true;
         painter.DrawText(l.text, s, l.color, l.rect, Affine2{}, 1, labelCaches_[i]);
     }
-    painter.End();
-    SDL_RenderFlush(r);  // the frame is in the picture when this returns, not merely queued
+    if (!painter.End(unlessShown)) return false;
+    SDL_RenderFlush(ctx_->renderer);  // the frame is in the picture when this returns, not merely queued
     drawnFrame_ = runtime_.GetClock().FrameCount();
+    return true;
 }
 
 void Renderer::Draw() {
     // Headless frames are drawn when somebody asks for them.
-    if (!window_) return;
-    RenderFrame();
-    if (ctx_) SDL_RenderPresent(ctx_->renderer);
+    if (!window_ || !ctx_) return;
+    // A window event may have spoiled what the window shows, or changed its size.
+    if (window_->TakeShownSpoiled()) painter_->ForgetShown();
+    if (!DrawFrame(true)) {
+        // What the window shows is this frame already: nothing is drawn or sent to it.
+        skippedFrame_ = runtime_.GetClock().FrameCount();
+        ++skippedFrames_;
+        return;
+    }
+    SDL_RenderPresent(ctx_->renderer);
+    painter_->KeepShown();
 }
 
 Color Renderer::PixelAt(int x, int y) {

@@ -4,7 +4,10 @@
 // layers over them (the UI's canvases, engine/render/draw_layer.h), and the immediate-mode labels
 // after everything else.
 //
-// In a window the renderer draws every frame into the window and shows it. Headless it draws
+// In a window the renderer draws a frame into the window and shows it when it differs from what
+// the window shows: a frame whose every picture, text, colour and place is as in the frame shown
+// (nothing moved, faded, changed or came; no window event since) is neither drawn nor shown, so
+// that a screen at rest costs the frame's update and its walk alone. Headless it draws
 // with SDL's software renderer into an offscreen picture of the device's screen size, so that a
 // screenshot shows what a player would see; it draws when a frame is asked for (a screenshot, a
 // pixel read, RenderFrame) rather than every frame, since nobody looks in between.
@@ -63,6 +66,10 @@ struct DrawCounts {
     int quads = 0;      // pictures and text blocks of the last frame
     int textureSwitches = 0;    // runs of the last frame in another texture than the run before
     int64_t frame = -1;         // the frame it drew (the clock's frame count), -1 before any
+    // The last frame that a window did not draw, its picture being the one shown (-1 before any),
+    // and how many it did not draw so far.
+    int64_t skippedFrame = -1;
+    int64_t skippedFrames = 0;
     int64_t rasterUploads = 0;  // sprite rasters made into textures so far
     int64_t rasterWaits = 0;    // rasters that a frame had to make or wait for, so far
 };
@@ -130,6 +137,9 @@ class Renderer final : public EngineSystem {
     enum DrawKind : uint8_t { kNothing = 0, kSprite = 1, kText = 2, kLabels = 4 };
     uint8_t DrawKindOf(const Component& c);
 
+    // Draws the current state into the frame; with `unlessShown`, not when that is what the
+    // window shows already. True when it drew.
+    bool DrawFrame(bool unlessShown);
     void ReleaseFreedPictures();
     bool EnsureTarget();
     void ReleaseTarget();
@@ -144,6 +154,7 @@ class Renderer final : public EngineSystem {
     bool vsync_ = false;
     int width_ = 0, height_ = 0;
     int64_t drawnFrame_ = -1;
+    int64_t skippedFrame_ = -1, skippedFrames_ = 0;
     int64_t releasedAtUploads_ = 0;
     bool batching_ = true;
     std::vector<DrawLayer*> layers_;  // reused by every frame

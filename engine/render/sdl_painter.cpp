@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/render/font.h"
@@ -65,7 +66,7 @@ SurfacePtr RenderBlock(const FontFace& face, const TextLayout& layout) {
 }  // namespace
 
 void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, int screenWidth, int screenHeight,
-                       bool mayWait, bool batching) {
+                       Color background, bool mayWait, bool batching) {
     ctx_ = std::move(ctx);
     screenWidth_ = static_cast<float>(screenWidth);
     screenHeight_ = static_cast<float>(screenHeight);
@@ -73,43 +74,92 @@ void SdlPainter::Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, 
     batching_ = batching;
     batchTexture_ = nullptr;
     fillRun_ = false;
-    vertices_.clear();
+    runStart_ = 0;
+    drawnRuns_ = 0;
+    cleared_ = false;
     softQuads_.clear();
     softPictures_.clear();
-    areas_.clear();
     lastTexture_ = nullptr;
-    drawCalls_ = rasterised_ = quads_ = textureSwitches_ = 0;
+    figures_ = {};
     target_ = {};
     if (pixels && ctx_->software && soft::CanDrawInto(pixels->format->format) && !SDL_MUSTLOCK(pixels) &&
         pixels->w == screenWidth && pixels->h == screenHeight)
         target_ = {pixels->pixels, pixels->w, pixels->h, pixels->pitch, false};
+    frame_.runs.clear();
+    frame_.vertices.clear();
+    frame_.areas.clear();
+    frame_.background = {background.R8(), background.G8(), background.B8(), 255};
+    frame_.pixels = target_.pixels;
+    frame_.width = screenWidth;
+    frame_.height = screenHeight;
+    frame_.batching = batching;
+    frame_.context = ctx_->serial;
 }
 
-bool SdlPainter::Rasterise() {
+bool SdlPainter::Frame::SameAs(const Frame& o) const {
+    // The corners' bytes: a corner that moved by the least amount, or a colour by one, differs.
+    static_assert(sizeof(SDL_Vertex) == 5 * 4 && sizeof(SDL_Rect) == 4 * 4, "compared as bytes");
+    auto sameBytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    return context != 0 && context == o.context && textureWrites == o.textureWrites && pixels == o.pixels &&
+           width == o.width && height == o.height && batching == o.batching && background.r == o.background.r &&
+           background.g == o.background.g && background.b == o.background.b && runs == o.runs &&
+           sameBytes(vertices, o.vertices) && sameBytes(areas, o.areas);
+}
+
+bool SdlPainter::End(bool unlessShown) {
+    Flush();
+    // Textures made or written to since the shown frame ended (a text's new block in the room of
+    // an old one, a picture placed on a page) may show other pixels under the same names.
+    frame_.textureWrites = ctx_->textureWrites;
+    const bool unchanged = unlessShown && !cleared_ && frame_.SameAs(shown_);
+    if (!unchanged) {
+        DrawGathered();
+        figures_.drawCalls = static_cast<int>(frame_.runs.size());
+        drawn_ = figures_;
+    }
+    ctx_.reset();
+    return !unchanged;
+}
+
+void SdlPainter::DrawGathered(const SDL_Texture* leaving) {
+    if (leaving && leaving == batchTexture_) Flush();
+    if (!cleared_) {
+        const SDL_Color& c = frame_.background;
+        SDL_SetRenderDrawColor(ctx_->renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(ctx_->renderer);
+        cleared_ = true;
+    }
+    for (; drawnRuns_ < frame_.runs.size(); ++drawnRuns_)
+        DrawRun(frame_.runs[drawnRuns_], drawnRuns_ ? frame_.runs[drawnRuns_ - 1].end : 0);
+    Settle();
+}
+
+bool SdlPainter::Rasterise(const Run& run, size_t begin) {
     if (!target_.pixels || SDL_GetRenderTarget(ctx_->renderer)) return false;
     soft::Pixels picture;
-    if (!fillRun_) {
+    if (run.texture) {
         Uint32 format = 0;
         int access = 0;
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-        if (SDL_QueryTexture(batchTexture_, &format, &access, &picture.width, &picture.height) != 0 ||
+        if (SDL_QueryTexture(run.texture, &format, &access, &picture.width, &picture.height) != 0 ||
             access != SDL_TEXTUREACCESS_STREAMING || !soft::CanRead(format) ||
-            SDL_GetTextureBlendMode(batchTexture_, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
+            SDL_GetTextureBlendMode(run.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
             return false;
         picture.redLow = format == SDL_PIXELFORMAT_ABGR8888;
-    }
-    if (!fillRun_) {
         // A streaming texture of SDL's software renderer keeps its pixels where a lock finds them
         // for as long as it lives; the textures of a frame live past its end.
-        if (SDL_LockTexture(batchTexture_, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
-        SDL_UnlockTexture(batchTexture_);
+        if (SDL_LockTexture(run.texture, nullptr, &picture.pixels, &picture.pitch) != 0) return false;
+        SDL_UnlockTexture(run.texture);
     }
-    for (size_t i = 0; i + 4 <= vertices_.size(); i += 4) {
+    for (size_t i = begin; i + 4 <= run.end; i += 4) {
         soft::Quad& q = softQuads_.emplace_back();
-        std::copy_n(&vertices_[i], 4, q.corners);
-        if (fillRun_) continue;
+        std::copy_n(&frame_.vertices[i], 4, q.corners);
+        if (!run.texture) continue;
         // The quad's picture: its rectangle of the texture (a raster on an atlas page).
-        const SDL_Rect& area = areas_[i / 4];
+        const SDL_Rect& area = frame_.areas[i / 4];
         soft::Pixels part = picture;
         if (area.w > 0) {
             part.pixels = static_cast<Uint8*>(picture.pixels) +
@@ -123,7 +173,7 @@ bool SdlPainter::Rasterise() {
             softPictures_.push_back(part);
         q.picture = static_cast<int>(softPictures_.size()) - 1;
     }
-    ++rasterised_;
+    ++figures_.rasterised;
     return true;
 }
 
@@ -137,50 +187,48 @@ void SdlPainter::Settle() {
 }
 
 void SdlPainter::Flush() {
-    if (!vertices_.empty()) {
-        ++drawCalls_;
-        if (!Rasterise()) {
-            Settle();  // what was taken before this run lies under it
-            const size_t quads = vertices_.size() / 4;
-            if (fillRun_) {
-                // Corners 0 and 2 are opposite: a fill is upright.
-                fills_.clear();
-                for (size_t i = 0; i < vertices_.size(); i += 4) {
-                    SDL_FPoint a = vertices_[i].position, b = vertices_[i + 2].position;
-                    fills_.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
-                }
-                const SDL_Color c = vertices_[0].color;
-                SDL_SetRenderDrawColor(ctx_->renderer, c.r, c.g, c.b, c.a);
-                SDL_RenderFillRectsF(ctx_->renderer, fills_.data(), static_cast<int>(fills_.size()));
-            } else {
-                while (indices_.size() < quads * 6) {
-                    int base = static_cast<int>(indices_.size() / 6 * 4);
-                    // Split along the diagonal from the bottom-right to the top-left corner: the
-                    // software renderer recognises such a pair as a rectangle and copies it as
-                    // SDL_RenderCopy would.
-                    for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
-                }
-                // Texture coordinates of the quads' pictures become the texture's own.
-                sdlVertices_.assign(vertices_.begin(), vertices_.end());
-                for (size_t i = 0; i < sdlVertices_.size(); ++i) {
-                    const SDL_Rect& area = areas_[i / 4];
-                    if (area.w <= 0) continue;
-                    SDL_FPoint& uv = sdlVertices_[i].tex_coord;
-                    uv.x = (static_cast<float>(area.x) + uv.x * static_cast<float>(area.w)) /
-                           batchTextureSize_.x;
-                    uv.y = (static_cast<float>(area.y) + uv.y * static_cast<float>(area.h)) /
-                           batchTextureSize_.y;
-                }
-                SDL_RenderGeometry(ctx_->renderer, batchTexture_, sdlVertices_.data(),
-                                   static_cast<int>(sdlVertices_.size()), indices_.data(),
-                                   static_cast<int>(quads * 6));
-            }
-        }
-    }
-    vertices_.clear();
-    areas_.clear();
+    if (frame_.vertices.size() > runStart_)
+        frame_.runs.push_back(fillRun_ ? Run{nullptr, {}, frame_.vertices.size()}
+                                       : Run{batchTexture_, batchTextureSize_, frame_.vertices.size()});
+    runStart_ = frame_.vertices.size();
     batchTexture_ = nullptr;
     fillRun_ = false;
+}
+
+void SdlPainter::DrawRun(const Run& run, size_t begin) {
+    if (Rasterise(run, begin)) return;
+    Settle();  // what was taken before this run lies under it
+    const SDL_Vertex* vertices = frame_.vertices.data() + begin;
+    const size_t count = run.end - begin, quads = count / 4;
+    if (!run.texture) {
+        // Corners 0 and 2 are opposite: a fill is upright.
+        fills_.clear();
+        for (size_t i = 0; i < count; i += 4) {
+            SDL_FPoint a = vertices[i].position, b = vertices[i + 2].position;
+            fills_.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+        }
+        const SDL_Color c = vertices[0].color;
+        SDL_SetRenderDrawColor(ctx_->renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectsF(ctx_->renderer, fills_.data(), static_cast<int>(fills_.size()));
+        return;
+    }
+    while (indices_.size() < quads * 6) {
+        int base = static_cast<int>(indices_.size() / 6 * 4);
+        // Split along the diagonal from the bottom-right to the top-left corner: the software
+        // renderer recognises such a pair as a rectangle and copies it as SDL_RenderCopy would.
+        for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
+    }
+    // Texture coordinates of the quads' pictures become the texture's own.
+    sdlVertices_.assign(vertices, vertices + count);
+    for (size_t i = 0; i < count; ++i) {
+        const SDL_Rect& area = frame_.areas[(begin + i) / 4];
+        if (area.w <= 0) continue;
+        SDL_FPoint& uv = sdlVertices_[i].tex_coord;
+        uv.x = (static_cast<float>(area.x) + uv.x * static_cast<float>(area.w)) / run.textureSize.x;
+        uv.y = (static_cast<float>(area.y) + uv.y * static_cast<float>(area.h)) / run.textureSize.y;
+    }
+    SDL_RenderGeometry(ctx_->renderer, run.texture, sdlVertices_.data(), static_cast<int>(count), indices_.data(),
+                       static_cast<int>(quads * 6));
 }
 
 void SdlPainter::DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& m, Color color,
@@ -247,28 +295,31 @@ void SdlPainter::DrawTexture(SDL_Texture* t, const RasterView& view, const Rect2
             SDL_Color fill{tint(view.colour.r, color.R8()), tint(view.colour.g, color.G8()),
                            tint(view.colour.b, color.B8()), tint(view.colour.a, color.A8())};
             if (fill.a == 0) return;
-            const SDL_Color run = fillRun_ ? vertices_[0].color : SDL_Color{};
+            const SDL_Color run = fillRun_ ? frame_.vertices[runStart_].color : SDL_Color{};
             bool sameRun = fillRun_ && fill.r == run.r && fill.g == run.g && fill.b == run.b && fill.a == run.a;
             if (!sameRun) Flush();
             fillRun_ = true;
-            for (const Vec2& p : corners) vertices_.push_back({{p.x, screenHeight_ - p.y}, fill, {0, 0}});
-            ++quads_;
+            for (const Vec2& p : corners) frame_.vertices.push_back({{p.x, screenHeight_ - p.y}, fill, {0, 0}});
+            frame_.areas.push_back({});
+            ++figures_.quads;
             return;
         }
     }
+    if (!t) return;
     if (t != batchTexture_ || !batching_ || fillRun_) Flush();
     if (batchTexture_ != t) {
         // A run in another texture than the last: a graphics processor binds it.
-        if (t != lastTexture_) ++textureSwitches_;
+        if (t != lastTexture_) ++figures_.textureSwitches;
         lastTexture_ = t;
     }
     batchTexture_ = t;
     batchTextureSize_ = {static_cast<float>(view.textureSize.x), static_cast<float>(view.textureSize.y)};
-    areas_.push_back(view.area);
+    frame_.areas.push_back(view.area);
     SDL_Color col{color.R8(), color.G8(), color.B8(), color.A8()};
     const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, screenHeight_ - corners[i].y}, col, tex[i]});
-    ++quads_;
+    for (int i = 0; i < 4; ++i)
+        frame_.vertices.push_back({{corners[i].x, screenHeight_ - corners[i].y}, col, tex[i]});
+    ++figures_.quads;
     if (!batching_) Flush();
 }
 
@@ -281,9 +332,9 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     auto& block = *static_cast<TextBlock*>(cache.get());
     SDL_Texture* t = block.Shows(text, style, pixels, wrapPixels) ? block.For(ctx_.get()) : nullptr;
     if (!t) {
-        // Quads taken this frame may show the old block (a page lets go of its texture with its
-        // last raster).
-        if (block.For(ctx_.get())) Settle();
+        // Quads gathered this frame may show the old block (a page lets go of its texture with
+        // its last raster): they are drawn first.
+        if (SDL_Texture* old = block.For(ctx_.get())) DrawGathered(old);
         block.texture.Reset();
         block.place = {};
         block.draws = 0;
@@ -306,7 +357,7 @@ void SdlPainter::DrawText(std::string_view text, const TextStyle& style, Color c
     } else if (block.surface && ++block.draws >= TextBlock::kSettledDraws) {
         AtlasPlace place = rasters_.Place(ctx_, *block.surface);
         if (place.page) {
-            Settle();  // quads taken this frame may show its own texture
+            DrawGathered(t);  // quads gathered this frame may show its own texture
             block.place = std::move(place);
             block.texture.Reset();
             t = block.place.page->texture.For(ctx_.get());

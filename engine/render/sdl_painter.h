@@ -13,8 +13,16 @@
 // when a render target is set or the texture is not one whose pixels can be reached. The runs
 // drawn here are gathered and drawn together, in bands of the frame on several threads, when the
 // frame ends or SDL is to draw something after them.
+//
+// A frame is gathered before any of it is drawn: its runs, the corners, colours and pictures of
+// their quads, and what else decides its pixels (the background, the target, the textures'
+// contents). A window shows its last frame until it is sent another, so a frame the same as the
+// one it shows need not be drawn at all: End(true) then draws nothing (the renderer's frame in a
+// window asks so; a frame somebody asks for, a screenshot's, is always drawn).
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/painter.h"
@@ -31,26 +39,29 @@ class SdlPainter final : public Painter {
   public:
     SdlPainter(Fonts& fonts, SpriteRasters& rasters) : fonts_(fonts), rasters_(rasters) {}
 
-    // Starts a frame. With `mayWait` false a sprite whose raster for a new size is still being
-    // made is drawn from another of its rasters meanwhile. Without `batching` every quad is its
-    // own call, a textured quad (the reference that batching must match pixel for pixel).
-    // `pixels` is the surface that a software context draws into (null: SDL draws everything).
+    // Starts a frame, on `background`. With `mayWait` false a sprite whose raster for a new size
+    // is still being made is drawn from another of its rasters meanwhile. Without `batching` every
+    // quad is its own call, a textured quad (the reference that batching must match pixel for
+    // pixel). `pixels` is the surface that a software context draws into (null: SDL draws
+    // everything).
     void Begin(std::shared_ptr<RenderContext> ctx, SDL_Surface* pixels, int screenWidth, int screenHeight,
-               bool mayWait, bool batching);
-    // Sends the quads batched so far to SDL.
-    void Flush();
-    // Ends the frame: flushes and lets go of the context.
-    void End() {
-        Flush();
-        Settle();
-        ctx_.reset();
-    }
-    int DrawCalls() const { return drawCalls_; }
+               Color background, bool mayWait, bool batching);
+    // Ends the frame and lets go of the context: draws it, unless `unlessShown` and it is the
+    // frame last kept as shown, pixel for pixel. True when it drew.
+    bool End(bool unlessShown = false);
+    // The frame that End drew last is what the window shows now.
+    void KeepShown() { std::swap(frame_, shown_); }
+    // What the window shows is no longer known (a window event may have spoiled or resized it):
+    // the next frame is drawn.
+    void ForgetShown() { shown_.context = 0; }
+
+    // Figures of the last frame drawn.
+    int DrawCalls() const { return drawn_.drawCalls; }
     // The draw calls that were drawn here rather than by SDL.
-    int Rasterised() const { return rasterised_; }
-    int Quads() const { return quads_; }
+    int Rasterised() const { return drawn_.rasterised; }
+    int Quads() const { return drawn_.quads; }
     // Runs drawn with another texture than the run of a texture before them (the first included).
-    int TextureSwitches() const { return textureSwitches_; }
+    int TextureSwitches() const { return drawn_.textureSwitches; }
 
     void DrawSprite(const Sprite* sprite, const Rect2& rect, const Affine2& toScreen, Color color,
                     const Rect2& uv, bool flipX, bool flipY) override;
@@ -62,8 +73,43 @@ class SdlPainter final : public Painter {
                      Color color, const Rect2& uv, bool flipX, bool flipY);
 
   private:
+    // One run of a frame: quads of one texture, or (no texture) filled rectangles in the colour of
+    // their corners.
+    struct Run {
+        SDL_Texture* texture = nullptr;
+        SDL_FPoint textureSize{};
+        size_t end = 0;  // its quads' corners end here in the frame's
+        bool operator==(const Run& o) const {
+            return texture == o.texture && textureSize.x == o.textureSize.x &&
+                   textureSize.y == o.textureSize.y && end == o.end;
+        }
+    };
+    // What a frame draws, and everything else that decides its pixels.
+    struct Frame {
+        std::vector<Run> runs;
+        std::vector<SDL_Vertex> vertices;  // four corners a quad, their texture coordinates in its picture
+        std::vector<SDL_Rect> areas;       // a quad's picture in the texture (none: all of it)
+        SDL_Color background{};
+        const void* pixels = nullptr;
+        int width = 0, height = 0;
+        bool batching = true;
+        uint64_t context = 0;        // none (0) for a frame not known
+        uint64_t textureWrites = 0;  // the context's count when the frame ended
+        bool SameAs(const Frame& o) const;
+    };
+    struct Figures {
+        int drawCalls = 0, rasterised = 0, quads = 0, textureSwitches = 0;
+    };
+
+    // Ends the run being gathered.
+    void Flush();
+    // Draws the runs gathered and not yet drawn, over the background, and then the quads taken
+    // for the target; the run being gathered too when its texture is `leaving` (about to go).
+    // From here on this frame is drawn whatever comes of it.
+    void DrawGathered(const SDL_Texture* leaving = nullptr);
+    void DrawRun(const Run& run, size_t begin);
     // Takes the run for drawing into the target's pixels; false when SDL has to draw it.
-    bool Rasterise();
+    bool Rasterise(const Run& run, size_t begin);
     // Draws the quads taken so far, after what SDL holds queued.
     void Settle();
 
@@ -77,19 +123,21 @@ class SdlPainter final : public Painter {
     std::vector<soft::Quad> softQuads_;  // taken for the target, not yet drawn
     std::vector<soft::Pixels> softPictures_;
     soft::BandDrawer bands_;
-    // The run: quads of one texture, or (fillRun_) filled rectangles in the colour of their corners.
+    // The frame being gathered (kept from frame to frame for its room) and the one last shown.
+    Frame frame_, shown_;
+    // The run being gathered: quads of one texture from `runStart_` of the frame's corners on, or
+    // (fillRun_) filled rectangles.
     SDL_Texture* batchTexture_ = nullptr;
     bool fillRun_ = false;
-    // Four corners a quad, their texture coordinates in the quad's picture (0..1 of its area);
-    // kept from frame to frame.
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<SDL_Rect> areas_;  // a quad's picture in the texture (none: all of it)
+    size_t runStart_ = 0;
     SDL_FPoint batchTextureSize_{};
-    std::vector<SDL_Vertex> sdlVertices_;  // the run as SDL takes it, in the texture's coordinates
+    size_t drawnRuns_ = 0;  // the frame's runs drawn so far
+    bool cleared_ = false;  // the background is drawn: the frame is being drawn
+    std::vector<SDL_Vertex> sdlVertices_;  // a run as SDL takes it, in the texture's coordinates
     SDL_Texture* lastTexture_ = nullptr;
     std::vector<int> indices_;          // two triangles for every quad
     std::vector<SDL_FRect> fills_;      // a fill run as SDL takes it
-    int drawCalls_ = 0, rasterised_ = 0, quads_ = 0, textureSwitches_ = 0;
+    Figures figures_, drawn_;           // the frame's, and the last drawn frame's
 };
 
 }  // namespace engine

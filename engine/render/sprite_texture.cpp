@@ -39,6 +39,7 @@ SDL_Texture* RenderContext::MakeTexture(SDL_Surface* s) {
     }
     if (!t) t = SDL_CreateTextureFromSurface(renderer, s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    ++textureWrites;
     return t;
 }
 

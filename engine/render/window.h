@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -33,14 +35,27 @@ class GameWindow {
 
     // Hands the pending events to the running engine; false once the window has been closed.
     bool HandleEvents(Runtime& runtime);
+    // Waits up to `seconds` (whole milliseconds of them) for an event; true when one is there to
+    // be handled. The system wakes the thread when one comes.
+    bool WaitForEvent(double seconds);
+    // Whether an event since the last call may have spoiled, resized or hidden what the window
+    // shows (any window event, a lost render target), so that its next frame must be drawn.
+    bool TakeShownSpoiled() { return std::exchange(shownSpoiled_, false); }
 
   private:
     explicit GameWindow(SDL_Window* w) : window_(w) {}
     // The pause notification when the app goes to the background or comes back, once each way.
     void SetInBackground(Runtime& runtime, bool background);
+    void Handle(Runtime& runtime, const SDL_Event& e);
     SDL_Window* window_;
     bool closed_ = false;
     bool inBackground_ = false;
+    bool shownSpoiled_ = false;
+    struct EventDeleter {
+        void operator()(SDL_Event* e) const;
+    };
+    std::unique_ptr<SDL_Event, EventDeleter> waited_;  // room for an event that WaitForEvent took
+    bool hasWaited_ = false;             // it holds one that is not yet handled
 };
 
 // A screenshot file name for now: "screenshot-2026-01-31-12-00-05.png".

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "engine/testing/testing.h"
+#include "support/offscreen_window.h"
 
 namespace app {
 namespace {
@@ -72,6 +75,34 @@ TEST(FrameStats, TheFramesDrawnGiveTheirDrawCallsAndTextureSwitches) {
                           "median 2, most 7\n"),
               std::string::npos)
         << report;
+}
+
+// A window draws the frames that change its picture; the report counts the others. Headless,
+// nothing is drawn unasked and nothing counts as left undrawn.
+TEST(FrameStats, AWindowsFramesAtRestCountAsNotDrawn) {
+    testwindow::OffscreenWindow offscreen;
+    engine::testing::Harness h;
+    std::string why;
+    if (!offscreen.Open(why)) GTEST_SKIP() << "no window here: " << why;
+    h.Spawn(R"({"name": "Camera", "components": [{"type": "Camera", "background": [0, 0, 1, 1]}]})");
+    FrameStats stats;
+    std::vector<FrameDrawing> frames;
+    for (int i = 0; i < 10; ++i) frames.push_back(RunTimedFrame(h.GetEngine(), &stats));
+    std::vector<FrameDrawing> expected(10, FrameDrawing::Unchanged);
+    expected[0] = FrameDrawing::Drawn;
+    EXPECT_EQ(frames, expected);
+    stats.Finish(SteadySeconds());
+    const std::string report = stats.Report();
+    EXPECT_NE(report.find("drawn frames: 1;"), std::string::npos) << report;
+    EXPECT_NE(report.find("frames not drawn, the screen unchanged: 9 of 10\n"), std::string::npos) << report;
+}
+
+TEST(FrameStats, HeadlessFramesAreNotDrawnUnaskedAndNoneCountsAsUnchanged) {
+    engine::testing::Harness h;
+    FrameStats stats;
+    EXPECT_EQ(RunTimedFrame(h.GetEngine(), &stats), FrameDrawing::NotDrawn);
+    stats.Finish(SteadySeconds());
+    EXPECT_EQ(stats.Report().find("not drawn"), std::string::npos) << stats.Report();
 }
 
 TEST(FrameStats, ARunWithoutFramesSaysSo) {
