@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import socket
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -177,6 +178,22 @@ class Browser:
             " const d = FS.readFile(p); let s = ''; for (let i = 0; i < d.length; i += 8192)"
             " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192)); return btoa(s); })()" % json.dumps(path))
         return None if data is None else base64.b64decode(data)
+
+    def saved_record(self, folder, data_dir="/data/trinkit"):
+        """The saved record (GameData) of the page's data folder, or None: prefs.db read out of the
+        page's file system (the copy that IndexedDB gave it), kept in `folder` and opened here."""
+        data = self.page_file(data_dir + "/prefs.db")
+        if data is None:
+            return None
+        path = os.path.join(folder, "prefs-copy.db")
+        with open(path, "wb") as f:
+            f.write(data)
+        db = sqlite3.connect(path)
+        try:
+            row = db.execute("SELECT value FROM prefs WHERE key = 'GameData'").fetchone()
+        finally:
+            db.close()
+        return json.loads(row[0]) if row else None
 
     def errors(self):
         """The error lines and the exceptions that reached the console."""

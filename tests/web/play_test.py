@@ -141,22 +141,8 @@ def at(fraction):
 
 
 def read_record(run):
-    """The saved record from the page's data folder: prefs.db read out of the page's file system
-    (the copy that IndexedDB gave it) and opened here."""
-    import json
-    import sqlite3
-    data = run.browser.page_file("/data/trinkit/prefs.db")
-    if data is None:
-        return None
-    path = os.path.join(run.out, "prefs-copy.db")
-    with open(path, "wb") as f:
-        f.write(data)
-    db = sqlite3.connect(path)
-    try:
-        row = db.execute("SELECT value FROM prefs WHERE key = 'GameData'").fetchone()
-    finally:
-        db.close()
-    return json.loads(row[0]) if row else None
+    """The saved record from the page's data folder."""
+    return run.browser.saved_record(run.out)
 
 
 def set_page_hidden(run, hidden):

@@ -96,14 +96,6 @@ class Page:
         self.browser.wait_for("the page's program", lambda: self.browser.evaluate(
             "!window.trinkitLeft && typeof Module !== 'undefined' && !!Module.calledRun"), 60)
 
-    def read_file(self, path):
-        """A file of the page's file system, or None."""
-        data = self.browser.evaluate(
-            "(() => { const p = %s; if (!FS.analyzePath(p).exists) return null;"
-            " const d = FS.readFile(p); let s = ''; for (let i = 0; i < d.length; i += 8192)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 8192)); return btoa(s); })()" % json.dumps(path))
-        return None if data is None else base64.b64decode(data)
-
     def fresh_data_folder(self, record=None):
         """The page's data folder emptied, with only a saved record in it (none without `record`),
         and persisted: the next page reads it from the browser's storage, as a run reads a data
@@ -142,18 +134,9 @@ class Page:
         return ended[-1]
 
     def record(self):
-        data = self.read_file(DATA + "/prefs.db")
-        assert data is not None, "the page's data folder has no saved record"
-        path = os.path.join(self.out, "prefs-end.db")
-        with open(path, "wb") as f:
-            f.write(data)
-        db = sqlite3.connect(path)
-        try:
-            row = db.execute("SELECT value FROM prefs WHERE key = 'GameData'").fetchone()
-        finally:
-            db.close()
-        assert row, "the saved record has no GameData"
-        return json.loads(row[0])
+        record = self.browser.saved_record(self.out, DATA)
+        assert record is not None, "the page's data folder has no saved record (GameData)"
+        return record
 
 
 def desktop_frames(desktop, script, level, chapters, out):
@@ -192,7 +175,7 @@ def play_demo(page):
     means = {}
     for name in ("demo-1-loading.png", "demo-2-level-1.png", "demo-3-lit.png", "demo-5-level-2.png",
                  "demo-7-chapters.png"):
-        data = page.read_file(f"{DATA}/{name}")
+        data = page.browser.page_file(f"{DATA}/{name}")
         assert data is not None, f"the demo's shot {name} is not in the page's data folder"
         path = os.path.join(page.out, name)
         with open(path, "wb") as f:
