@@ -9,6 +9,8 @@ namespace app::reporting {
 
 namespace {
 
+namespace es = engine::services;
+
 std::string Px(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", v);
