@@ -17,12 +17,12 @@ void AddAdCommands(ScriptCommands& c) {
                    return "ad needs close, click, accept or reject";
                return {};
            },
-           [](const std::vector<std::string>& a, ScriptContext&) {
+           [](const std::vector<std::string>& a, ScriptContext&) -> ScriptStep {
                namespace es = engine::services;
                es::ServicesSystem* services = es::ServicesSystem::Current();
                if (!services) {
                    engine::log::Error("ad " + a[0] + ": this run has no ad services");
-                   return;
+                   return {};
                }
                es::AdOverlay& overlay = services->Overlay();
                std::string why;
@@ -32,6 +32,7 @@ void AddAdCommands(ScriptCommands& c) {
                                                                                : es::ConsentChoice::Reject,
                                                               why);
                if (!done) engine::log::Error("ad " + a[0] + ": " + why);
+               return {};
            }});
 }
 

@@ -11,10 +11,11 @@ static void AddCoreCommands(ScriptCommands& commands) {
                       if (a.size() != 1 || !ParseNumber(a[0], s) || s < 0) return "wait needs a number of seconds";
                       return CheckSeconds(a[0], "wait");
                   },
-                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) -> ScriptStep {
                       double s = 0;
                       ParseNumber(a[0], s);
-                      ctx.RunFor(s);
+                      const double until = ctx.Seconds() + s;
+                      return [&ctx, until] { return ctx.Seconds() + 1e-9 < until; };
                   }});
     commands.Add({"frames", "frames N",
                   [](const std::vector<std::string>& a) -> std::string {
@@ -25,25 +26,35 @@ static void AddCoreCommands(ScriptCommands& commands) {
                       if (a.size() != 1 || !ParseWhole(a[0], n) || n < 0) return "frames needs a whole number";
                       return {};
                   },
-                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                  [](const std::vector<std::string>& a, ScriptContext&) -> ScriptStep {
                       long long n = 0;
                       ParseWhole(a[0], n);
-                      ctx.RunFrames(n);
+                      return [n]() mutable { return n-- > 0; };
                   }});
     commands.Add({"pause", "pause", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "pause"); },
-                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.GetEngine().SendAppPause(true); }});
+                  [](const std::vector<std::string>&, ScriptContext& ctx) -> ScriptStep {
+                      ctx.GetEngine().SendAppPause(true);
+                      return {};
+                  }});
     commands.Add({"resume", "resume", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "resume"); },
-                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.GetEngine().SendAppPause(false); }});
+                  [](const std::vector<std::string>&, ScriptContext& ctx) -> ScriptStep {
+                      ctx.GetEngine().SendAppPause(false);
+                      return {};
+                  }});
     commands.Add({"focus", "focus on|off",
                   [](const std::vector<std::string>& a) -> std::string {
                       if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "focus needs on or off";
                       return {};
                   },
-                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) -> ScriptStep {
                       ctx.GetEngine().SendAppFocus(a[0] == "on");
+                      return {};
                   }});
     commands.Add({"quit", "quit", [](const std::vector<std::string>& a) { return ExpectCount(a, 0, "quit"); },
-                  [](const std::vector<std::string>&, ScriptContext& ctx) { ctx.Quit(); }});
+                  [](const std::vector<std::string>&, ScriptContext& ctx) -> ScriptStep {
+                      ctx.Quit();
+                      return {};
+                  }});
 }
 
 static ScriptCommandSet coreCommands(AddCoreCommands);

@@ -14,8 +14,9 @@ void AddDeviceCommands(ScriptCommands& c) {
                if (a.size() != 1 || (a[0] != "off" && a[0] != "on")) return "network needs off or on";
                return {};
            },
-           [](const std::vector<std::string>& a, ScriptContext& ctx) {
+           [](const std::vector<std::string>& a, ScriptContext& ctx) -> ScriptStep {
                ctx.GetEngine().GetDevice().SetNetworkOverride(a[0] == "on");
+               return {};
            }});
 }
 

@@ -39,14 +39,16 @@ double Number(const Args& a, size_t at) {
     return v;
 }
 
-std::function<bool()> Stepper(ScriptContext& ctx) {
-    return [&ctx] { return ctx.RunFrames(1); };
+// A gesture's frames, as the rest of its command.
+ScriptStep Play(engine::input::PointerGesture gesture) {
+    return [gesture]() mutable { return gesture.Next(); };
 }
 
-void Pointer(engine::InputEvent::Kind kind, engine::Vec2 at) {
+ScriptStep Pointer(engine::InputEvent::Kind kind, engine::Vec2 at) {
     if (kind != engine::InputEvent::Kind::PointerMove)
         engine::input::Push({engine::InputEvent::Kind::PointerMove, at});
     engine::input::Push({kind, at});
+    return {};
 }
 
 // The screen point of a named object, or an error line naming the command.
@@ -60,44 +62,49 @@ bool Aim(const std::string& command, const std::string& path, engine::Vec2& out)
 void AddInputCommands(ScriptCommands& c) {
     using K = engine::InputEvent::Kind;
     c.Add({"press", "press X Y", [](const Args& a) { return ExpectNumbers(a, 2, "press X Y"); },
-           [](const Args& a, ScriptContext&) { Pointer(K::PointerDown, Point(a, 0)); }});
+           [](const Args& a, ScriptContext&) { return Pointer(K::PointerDown, Point(a, 0)); }});
     c.Add({"move", "move X Y", [](const Args& a) { return ExpectNumbers(a, 2, "move X Y"); },
-           [](const Args& a, ScriptContext&) { Pointer(K::PointerMove, Point(a, 0)); }});
+           [](const Args& a, ScriptContext&) { return Pointer(K::PointerMove, Point(a, 0)); }});
     c.Add({"release", "release X Y", [](const Args& a) { return ExpectNumbers(a, 2, "release X Y"); },
-           [](const Args& a, ScriptContext&) { Pointer(K::PointerUp, Point(a, 0)); }});
+           [](const Args& a, ScriptContext&) { return Pointer(K::PointerUp, Point(a, 0)); }});
     c.Add({"tap", "tap X Y", [](const Args& a) { return ExpectNumbers(a, 2, "tap X Y"); },
-           [](const Args& a, ScriptContext& ctx) { engine::input::PlayTap(Point(a, 0), Stepper(ctx)); }});
+           [](const Args& a, ScriptContext&) { return Play(engine::input::PointerGesture::Tap(Point(a, 0))); }});
     c.Add({"drag", "drag X1 Y1 X2 Y2 SECONDS",
            [](const Args& a) {
                std::string why = ExpectNumbers(a, 5, "drag X1 Y1 X2 Y2 SECONDS");
                return why.empty() ? CheckSeconds(a[4], "drag") : why;
            },
-           [](const Args& a, ScriptContext& ctx) {
-               engine::input::PlayDrag(Point(a, 0), Point(a, 2), Number(a, 4), Stepper(ctx));
+           [](const Args& a, ScriptContext&) {
+               return Play(engine::input::PointerGesture::Drag(Point(a, 0), Point(a, 2), Number(a, 4)));
            }});
     c.Add({"scroll", "scroll DY", [](const Args& a) { return ExpectNumbers(a, 1, "scroll DY"); },
-           [](const Args& a, ScriptContext&) {
+           [](const Args& a, ScriptContext&) -> ScriptStep {
                engine::InputEvent e{K::Scroll};
                e.scroll = static_cast<float>(Number(a, 0));
                engine::input::Push(e);
+               return {};
            }});
     c.Add({"back", "back", [](const Args& a) { return ExpectCount(a, 0, "back"); },
-           [](const Args&, ScriptContext&) { engine::input::Push({K::Back}); }});
+           [](const Args&, ScriptContext&) -> ScriptStep {
+               engine::input::Push({K::Back});
+               return {};
+           }});
     c.Add({"tap-object", "tap-object PATH",
            [](const Args& a) { return ExpectCount(a, 1, "tap-object PATH"); },
-           [](const Args& a, ScriptContext& ctx) {
+           [](const Args& a, ScriptContext&) -> ScriptStep {
                engine::Vec2 at;
-               if (Aim("tap-object", a[0], at)) engine::input::PlayTap(at, Stepper(ctx));
+               if (!Aim("tap-object", a[0], at)) return {};
+               return Play(engine::input::PointerGesture::Tap(at));
            }});
     c.Add({"drag-object", "drag-object PATH TO-PATH SECONDS",
            [](const Args& a) {
                std::string why = ExpectCount(a, 3, "drag-object PATH TO-PATH SECONDS");
                return why.empty() ? CheckSeconds(a[2], "drag-object") : why;
            },
-           [](const Args& a, ScriptContext& ctx) {
+           [](const Args& a, ScriptContext&) -> ScriptStep {
                engine::Vec2 from, to;
-               if (Aim("drag-object", a[0], from) && Aim("drag-object", a[1], to))
-                   engine::input::PlayDrag(from, to, Number(a, 2), Stepper(ctx));
+               if (!Aim("drag-object", a[0], from) || !Aim("drag-object", a[1], to)) return {};
+               return Play(engine::input::PointerGesture::Drag(from, to, Number(a, 2)));
            }});
     c.Add({"size", "size W H",
            [](const Args& a) -> std::string {
@@ -108,11 +115,12 @@ void AddInputCommands(ScriptCommands& c) {
                    return "size needs a width and a height in whole pixels";
                return {};
            },
-           [](const Args& a, ScriptContext& ctx) {
+           [](const Args& a, ScriptContext& ctx) -> ScriptStep {
                long long w = 0, h = 0;
                ParseWhole(a[0], w);
                ParseWhole(a[1], h);
                ctx.GetEngine().GetDevice().SetScreenSize(static_cast<int>(w), static_cast<int>(h));
+               return {};
            }});
 }
 

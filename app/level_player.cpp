@@ -156,15 +156,14 @@ void LevelPlayer::Step() {
     engine_.RunFrame();
 }
 
-bool LevelPlayer::RunFrames(long long n) {
-    for (long long i = 0; i < n && !quit_; ++i) Step();
-    return !quit_;
+bool LevelPlayer::RunFrame() {
+    if (quit_) return false;
+    Step();
+    return true;
 }
 
-bool LevelPlayer::RunFor(double seconds) {
-    double target = engine_.GetClock().Realtime() + seconds;
-    while (!quit_ && engine_.GetClock().Realtime() + 1e-9 < target) Step();
-    return !quit_;
+double LevelPlayer::Seconds() {
+    return engine_.GetClock().Realtime();
 }
 
 bool LevelPlayer::Restart(std::string& error) {

@@ -107,8 +107,8 @@ class LevelPlayer final : public ScriptContext {
 
     // ScriptContext: a script played on the level (a hand-written win, say).
     engine::Engine& GetEngine() override { return engine_; }
-    bool RunFrames(long long n) override;
-    bool RunFor(double seconds) override;
+    bool RunFrame() override;
+    double Seconds() override;
     void Quit() override { quit_ = true; }
     bool Ended() const override { return quit_; }
 

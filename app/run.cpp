@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/platform/file_lock.h"
+#include "engine/platform/main_loop.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -40,8 +41,9 @@ public:
     engine::Engine& GetEngine() override { return engine_; }
     bool Ended() const override { return ended_; }
     void Quit() override { ended_ = true; }
+    double Seconds() override { return engine_.GetClock().Realtime(); }
 
-    bool RunFrame() {
+    bool RunFrame() override {
         if (ended_) return false;
         if (engine::platform::StopRequested() || engine_.QuitRequested() || (limit_ && frames_ >= *limit_)) {
             ended_ = true;
@@ -51,20 +53,15 @@ public:
         ++frames_;
         return true;
     }
-    bool RunFrames(long long n) override {
+    bool RunFrames(long long n) {
         for (long long i = 0; i < n; ++i)
             if (!RunFrame()) return false;
         return !ended_;
     }
-    void RunUntilEnd() {
-        while (RunFrame()) {
+    // Runs frames until the run ends, or until `wantsFrame`, asked before each, says no more.
+    void RunUntilEnd(const std::function<bool()>& wantsFrame = {}) {
+        while ((!wantsFrame || wantsFrame()) && RunFrame()) {
         }
-    }
-    bool RunFor(double seconds) override {
-        double target = engine_.GetClock().Realtime() + seconds;
-        while (engine_.GetClock().Realtime() + 1e-9 < target)
-            if (!RunFrame()) return false;
-        return !ended_;
     }
 
 private:
@@ -239,7 +236,11 @@ int RunGame(const Options& options) {
             if (renderer && renderer->AttachWindow(std::move(window), &why)) {
                 shown = renderer->Window();
                 stats.showingWaitsForDisplay = renderer->HasVsync();
-                engine.UseWallClock();
+                // A script in a page keeps the fixed step of the headless run, one step an animation
+                // frame: the desktop's level scripts, written for those frames, play there the same
+                // (a level waits for its pictures within the frame, and shows after the frames it
+                // takes headless, never after however many the workers happen to need).
+                if (!(scripted && engine::platform::SystemDrivesLoop())) engine.UseWallClock();
             } else {
                 engine::log::Error("The window cannot be drawn into (" + why + "): running headless");
             }
@@ -259,7 +260,8 @@ int RunGame(const Options& options) {
             auto play = [&](auto& loop) {
                 // A script ends the run after its last line, also one with no commands at all.
                 if (scripted) {
-                    RunScript(script, commands, loop);
+                    ScriptRunner runner(script, commands, loop);
+                    loop.RunUntilEnd([&runner] { return runner.Advance(); });
                 } else if (options.frames) {
                     loop.RunFrames(*options.frames);
                 } else {

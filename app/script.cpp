@@ -104,10 +104,22 @@ bool ParseScript(const std::string& text, const ScriptCommands& commands, std::v
     return true;
 }
 
+bool ScriptRunner::Advance() {
+    while (!ctx_.Ended()) {
+        if (step_) {
+            if (step_()) return true;
+            step_ = nullptr;
+        }
+        if (next_ == script_.size()) return false;
+        const ScriptLine& line = script_[next_++];
+        if (const ScriptCommand* c = commands_.Find(line.name)) step_ = c->run(line.args, ctx_);
+    }
+    return false;
+}
+
 void RunScript(const std::vector<ScriptLine>& script, const ScriptCommands& commands, ScriptContext& ctx) {
-    for (const auto& line : script) {
-        if (ctx.Ended()) return;
-        if (const ScriptCommand* c = commands.Find(line.name)) c->run(line.args, ctx);
+    ScriptRunner runner(script, commands, ctx);
+    while (runner.Advance() && ctx.RunFrame()) {
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Input scripts: one command a line, '#' starts a comment. The headless run plays them between
-// frames; every layer adds its own commands to the table.
+// Input scripts: one command a line, '#' starts a comment. Every layer adds its own commands to
+// the table. A script is played a frame at a time (ScriptRunner): whoever runs the frames, the
+// desktop's own loop or a browser calling the page once a display frame, asks the runner for the
+// script's work before each frame.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,25 +16,32 @@ class Engine;
 
 namespace app {
 
-// What a command may do while it runs.
+// The run a script plays on.
 class ScriptContext {
 public:
     virtual ~ScriptContext() = default;
     virtual engine::Engine& GetEngine() = 0;
-    // Runs frames; false when the run ended meanwhile.
-    virtual bool RunFrames(long long n) = 0;
-    // Runs frames until this many seconds of unscaled time have passed.
-    virtual bool RunFor(double seconds) = 0;
+    // Runs one frame; false when the run has ended instead.
+    virtual bool RunFrame() = 0;
+    // The clock that waits count in, in seconds: the fixed step's real time, or a window's wall
+    // clock.
+    virtual double Seconds() = 0;
     virtual void Quit() = 0;
     virtual bool Ended() const = 0;
 };
+
+// The rest of a command that goes on over frames. Called before each frame, it does that frame's
+// work (queues its input, say) and returns true to have the frame run, or false once it is done.
+using ScriptStep = std::function<bool()>;
 
 struct ScriptCommand {
     std::string name;
     std::string usage;  // "wait SECONDS"
     // Checks the arguments when the script is read: an error text, or empty.
     std::function<std::string(const std::vector<std::string>& args)> check;
-    std::function<void(const std::vector<std::string>& args, ScriptContext& ctx)> run;
+    // Does the command's work up to its first frame; returns what follows, a frame at a time, or
+    // nothing when the command is done at once.
+    std::function<ScriptStep(const std::vector<std::string>& args, ScriptContext& ctx)> run;
 };
 
 struct ScriptLine {
@@ -67,6 +76,25 @@ bool ReadScriptFile(const std::filesystem::path& file, std::string& text, std::s
 // Reads a script; on a bad line returns false with "line N: ..." in `error`.
 bool ParseScript(const std::string& text, const ScriptCommands& commands, std::vector<ScriptLine>& out,
                  std::string& error);
+
+// Plays a script a frame at a time. The script, the table and the context must outlive it.
+class ScriptRunner {
+public:
+    ScriptRunner(const std::vector<ScriptLine>& script, const ScriptCommands& commands, ScriptContext& ctx)
+        : script_(script), commands_(commands), ctx_(ctx) {}
+    // Does the script's work up to its next frame: true when that frame is to run now, false once
+    // the script is over (its last line done, or the run ended): it wants no more frames then.
+    bool Advance();
+
+private:
+    const std::vector<ScriptLine>& script_;
+    const ScriptCommands& commands_;
+    ScriptContext& ctx_;
+    size_t next_ = 0;
+    ScriptStep step_;
+};
+
+// Plays a whole script on the context, running its frames in turn.
 void RunScript(const std::vector<ScriptLine>& script, const ScriptCommands& commands, ScriptContext& ctx);
 
 // Argument checks shared by commands. A whole number must fit a long long: a longer one is

@@ -24,8 +24,9 @@ static void AddShotCommands(ScriptCommands& commands) {
                       std::string why = ExpectCount(a, 1, "shot");
                       return why.empty() ? NotAPlainName(a[0]) : why;
                   },
-                  [](const std::vector<std::string>& a, ScriptContext& ctx) {
+                  [](const std::vector<std::string>& a, ScriptContext& ctx) -> ScriptStep {
                       engine::WriteScreenshot(ctx.GetEngine(), a[0]);
+                      return {};
                   }});
 }
 

@@ -5,6 +5,7 @@
 #include "app/check_content.h"
 #include "app/events_command.h"
 #include "app/options.h"
+#include "app/reference_command.h"
 #include "app/report.h"
 #include "app/run.h"
 #include "app/snap_command.h"
@@ -53,6 +54,11 @@ const std::vector<Subcommand>& Subcommands() {
          "put the objects of content files that have a snap grid (SnapPosition) on it, in the files", RunSnap},
         {"report", "[--data-dir DIR] [--out FILE.html]",
          "what players did: the level funnel, times, hints, ads and revenue, as tables and a page", RunReport},
+        {"reference", "[--markdown]",
+         "every component, value, asset kind and enumeration of the content format: fields with their types, "
+         "defaults and what they refer to, and the operations of callback lists (docs/reference.md is the "
+         "--markdown output)",
+         RunReference},
     };
     return table;
 }

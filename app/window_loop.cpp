@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "engine/platform/main_loop.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/render/window.h"
@@ -53,18 +54,19 @@ void WindowLoop::PersistSaves() {
     engine::platform::PersistDataFolder();
 }
 
-void WindowLoop::RunUntilEnd() {
+void WindowLoop::RunUntilEnd(const std::function<bool()>& wantsFrame) {
     systemPaced_ = true;
-    bool handed = engine::platform::HandLoopToSystem([this] {
-        if (RunFrame()) return true;
+    bool handed = engine::platform::HandLoopToSystem([this, wantsFrame] {
+        if ((!wantsFrame || wantsFrame()) && RunFrame()) return true;
         // The page goes on after the run: the quit's save is persisted as any other.
         engine_.Quit();
         engine::platform::PersistDataFolder();
+        engine::log::Info("The run has ended after " + std::to_string(frames_) + " frames");
         return false;
     });
     if (handed) return;
     systemPaced_ = false;
-    while (RunFrame()) {
+    while ((!wantsFrame || wantsFrame()) && RunFrame()) {
     }
 }
 
@@ -74,11 +76,9 @@ bool WindowLoop::RunFrames(long long n) {
     return !ended_;
 }
 
-bool WindowLoop::RunFor(double seconds) {
-    double until = SteadySeconds() + seconds;
-    while (SteadySeconds() < until)
-        if (!RunFrame()) return false;
-    return !ended_;
+double WindowLoop::Seconds() {
+    const engine::Clock& clock = engine_.GetClock();
+    return clock.GetMode() == engine::Clock::Mode::FixedStep ? clock.Realtime() : SteadySeconds();
 }
 
 }  // namespace app

@@ -6,8 +6,11 @@
 // after a given number of frames. Where the system drives the loop (a browser), RunUntilEnd hands
 // the frames to it instead, the system paces them, and the run quits when they end; the data
 // folder's files go to the system's persistent storage after every frame that saved the record.
+// A script's waits count on the engine's clock when it keeps the fixed step (a script in a page),
+// else on the wall clock.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/frame_stats.h"
@@ -29,11 +32,12 @@ class WindowLoop final : public ScriptContext {
     engine::Engine& GetEngine() override { return engine_; }
     bool Ended() const override { return ended_; }
     void Quit() override { ended_ = true; }
-    bool RunFrames(long long n) override;
-    bool RunFor(double seconds) override;
-    bool RunFrame();
-    // Runs frames until the run ends.
-    void RunUntilEnd();
+    double Seconds() override;
+    bool RunFrames(long long n);
+    bool RunFrame() override;
+    // Runs frames until the run ends, or until `wantsFrame`, asked before each, says no more (a
+    // script's runner says when its script is over).
+    void RunUntilEnd(const std::function<bool()>& wantsFrame = {});
 
   private:
     void Pace();

@@ -54,6 +54,9 @@ function(trinkit_web_page target)
     "SHELL:--shell-file ${TRINKIT_WEB_DIR}/shell.html"
     "SHELL:--pre-js ${TRINKIT_WEB_DIR}/pre.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+    # The level scripts of the desktop's tests, for ?script=chapter1/level_1_win.txt and the like.
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/tests/data/chapter1@/content/scripts/chapter1"
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/tests/data/chapter2@/content/scripts/chapter2"
     "SHELL:--preload-file ${TRINKIT_WEB_FONT}@${TRINKIT_WEB_FONT}"
     "SHELL:--exclude-file *.md"
     -lidbfs.js
@@ -72,7 +75,8 @@ function(trinkit_web_page target)
     target_link_options(${target} PRIVATE "SHELL:--pre-js ${TRINKIT_WEB_DIR}/dev_events.js")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-               "${TRINKIT_WEB_DIR}/shell.html" "${TRINKIT_WEB_DIR}/pre.js" "${TRINKIT_WEB_DIR}/dev_events.js")
+               "${TRINKIT_WEB_DIR}/shell.html" "${TRINKIT_WEB_DIR}/pre.js" "${TRINKIT_WEB_DIR}/dev_events.js"
+               "${PROJECT_SOURCE_DIR}/tests/data/chapter1" "${PROJECT_SOURCE_DIR}/tests/data/chapter2")
 endfunction()
 
 # CMake's Emscripten platform does not say how to link a library whole; wasm-ld does it as GNU ld.

@@ -200,25 +200,32 @@ void Animator::OnDisable() {
 }
 
 static TypeRegistration<AnimationTrack> trackType("AnimationTrack", [](auto& t) {
+    t.Describe("One property that a clip drives along a curve (\"opacity\", \"position.x\", \"scale.y\", "
+               "\"rotation.z\"), on the animator's object or the object at path below it.");
     t.Field("path", &AnimationTrack::path);
     t.Field("property", &AnimationTrack::property);
     t.Field("curve", &AnimationTrack::curve);
 });
 static TypeRegistration<AnimationClip> clipType("AnimationClip", [](auto& t) {
+    t.Describe("A named animation of a controller: its length, whether it repeats, and the tracks it "
+               "drives.");
     t.Field("name", &AnimationClip::name);
     t.Field("length", &AnimationClip::length);
     t.Field("loop", &AnimationClip::loop);
     t.Field("tracks", &AnimationClip::tracks);
 });
 static TypeRegistration<AnimatorState> stateType("AnimatorState", [](auto& t) {
+    t.Describe("A state that an animator plays by name, and the clip it plays.");
     t.Field("name", &AnimatorState::name);
     t.Field("clip", &AnimatorState::clip);
 });
 static TypeRegistration<AnimatorController> controllerType("AnimatorController", [](auto& t) {
+    t.Describe("An animation asset: the states that an animator plays by name and the clips they play.");
     t.Field("states", &AnimatorController::states);
     t.Field("clips", &AnimatorController::clips);
 });
 static TypeRegistration<Animator> animatorType("Animator", [](auto& t) {
+    t.Describe("Plays named states of its controller on its object (the scene transition's Close and Open).");
     t.Field("controller", &Animator::controller);
     t.Op("Play", &Animator::Play);
 });

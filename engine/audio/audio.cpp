@@ -99,6 +99,7 @@ void AudioSource::OnDisable() {
 }
 
 static TypeRegistration<AudioSource> audioSourceType("AudioSource", [](auto& t) {
+    t.Describe("A sound output on an object: plays its own clip, and one-shot clips on top of it.");
     t.Field("clip", &AudioSource::clip);
     t.Field("loop", &AudioSource::loop);
     t.Field("volume", &AudioSource::volume);

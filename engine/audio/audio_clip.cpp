@@ -69,6 +69,8 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::string name, float lengthSeconds
     return c;
 }
 
-static TypeRegistration<AudioClip> audioClipType("AudioClip", nullptr);
+static TypeRegistration<AudioClip> audioClipType("AudioClip", [](auto& t) {
+    t.Describe("A sound file (WAV or OGG), named by its path in the lists of music and sounds.");
+});
 
 }  // namespace engine

@@ -16,7 +16,10 @@ namespace engine {
 Template::Template() = default;
 Template::~Template() = default;
 
-static TypeRegistration<Template> templateType("Template", nullptr);
+static TypeRegistration<Template> templateType("Template", [](auto& t) {
+    t.Describe("An object tree in a file of its own (one root object) that levels, popups and scenes "
+               "copy in.");
+});
 
 namespace {
 

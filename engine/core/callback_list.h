@@ -124,6 +124,7 @@ class CallbackListCodec : public FieldCodec {
 public:
     explicit CallbackListCodec(ValueKind listArg) : listArg_(listArg) {}
     std::string Describe() const override;
+    FieldTarget Target() const override { return {FieldTarget::Kind::Actions}; }
 
 protected:
     void ReadList(CallbackListBase& list, const nlohmann::json& j, ReadContext& ctx) const;

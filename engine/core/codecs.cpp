@@ -248,6 +248,7 @@ public:
     void Copy(const void* src, void* dst, CopyContext&) const override {
         *static_cast<int32_t*>(dst) = *static_cast<const int32_t*>(src);
     }
+    FieldTarget Target() const override { return {FieldTarget::Kind::Enum, type_}; }
 
 private:
     std::type_index type_;
@@ -276,6 +277,7 @@ public:
     void Copy(const void* src, void* dst, CopyContext& ctx) const override {
         if (const TypeInfo* t = Info()) CopyFields(*t, src, dst, ctx);
     }
+    FieldTarget Target() const override { return {FieldTarget::Kind::Struct, type_}; }
 
 private:
     std::type_index type_;

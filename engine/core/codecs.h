@@ -225,6 +225,10 @@ public:
     nlohmann::ordered_json Write(const void* field) const override {
         return detail::WriteObjectPath(static_cast<const Ref<T>*>(field)->Get());
     }
+    FieldTarget Target() const override {
+        if constexpr (std::is_same_v<T, SceneObject>) return {FieldTarget::Kind::Object};
+        else return {FieldTarget::Kind::Component, typeid(T)};
+    }
     void Copy(const void* src, void* dst, CopyContext& ctx) const override {
         const auto& s = *static_cast<const Ref<T>*>(src);
         auto& d = *static_cast<Ref<T>*>(dst);
@@ -253,6 +257,7 @@ public:
     nlohmann::ordered_json Write(const void* field) const override {
         return detail::WriteAssetPath(static_cast<const std::shared_ptr<T>*>(field)->get());
     }
+    FieldTarget Target() const override { return {FieldTarget::Kind::Asset, typeid(T)}; }
     void Copy(const void* src, void* dst, CopyContext&) const override {
         *static_cast<std::shared_ptr<T>*>(dst) = *static_cast<const std::shared_ptr<T>*>(src);
     }
@@ -262,6 +267,7 @@ template <class T>
 class ListCodec final : public FieldCodec {
 public:
     std::string Describe() const override { return "a list of " + CodecFor<T>().Describe(); }
+    FieldTarget Target() const override { return CodecFor<T>().Target(); }
     void Read(void* field, const nlohmann::json& j, ReadContext& ctx) const override {
         auto& list = *static_cast<std::vector<T>*>(field);
         if (!j.is_array()) {
@@ -304,6 +310,7 @@ public:
     nlohmann::ordered_json Write(const void* field) const override {
         return detail::WritePoly(static_cast<const std::unique_ptr<B>*>(field)->get());
     }
+    FieldTarget Target() const override { return {FieldTarget::Kind::Value, typeid(B)}; }
     void Copy(const void* src, void* dst, CopyContext& ctx) const override {
         const auto& s = *static_cast<const std::unique_ptr<B>*>(src);
         auto& d = *static_cast<std::unique_ptr<B>*>(dst);

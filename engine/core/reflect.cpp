@@ -18,6 +18,20 @@ const char* ValueKindName(ValueKind k) {
     return "?";
 }
 
+std::string SourceFolder(std::string_view file) {
+    // This file's own name tells where the source tree starts: the compiler names every file
+    // the same way, from the root (absolute) or from the build folder ("../../game/...").
+    constexpr std::string_view self = "engine/core/reflect.cpp";
+    std::string_view here = __FILE__;
+    std::string_view root = here.size() >= self.size() && here.substr(here.size() - self.size()) == self
+                                ? here.substr(0, here.size() - self.size())
+                                : std::string_view();
+    if (!root.empty() && file.substr(0, root.size()) == root) file.remove_prefix(root.size());
+    while (file.substr(0, 3) == "../" || file.substr(0, 2) == "./") file.remove_prefix(file[1] == '/' ? 2 : 3);
+    size_t slash = file.rfind('/');
+    return std::string(slash == std::string_view::npos ? std::string_view() : file.substr(0, slash));
+}
+
 const std::string* EnumInfo::NameOf(int32_t value) const {
     for (const auto& [n, v] : values_)
         if (v == value) return &n;
@@ -174,6 +188,12 @@ const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
     for (const auto& [t, e] : enums_)
         if (t == type) return e.get();
     return nullptr;
+}
+
+std::vector<const EnumInfo*> TypeRegistry::Enums() const {
+    std::vector<const EnumInfo*> out;
+    for (const auto& [t, e] : enums_) out.push_back(e.get());
+    return out;
 }
 
 const EnumInfo* TypeRegistry::FindEnum(std::string_view name) const {

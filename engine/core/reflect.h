@@ -13,6 +13,8 @@
 //   });
 //
 // Base classes are named with t.template Base<PopupBase>(); their fields and operations come first.
+// t.Describe("...") gives the line that `trinkit reference` shows for the type: what it does in a
+// level, for the designer who writes content. Every type and enumeration has one.
 
 #include <cstdint>
 #include <functional>
@@ -47,12 +49,22 @@ using Value = std::variant<std::monostate, bool, int32_t, float, std::string>;
 enum class ValueKind { None, Bool, Int, Float, String };
 const char* ValueKindName(ValueKind k);
 
+// The folder of a source file relative to the source tree ("game/gameplay/interactable"), from the
+// file name that the compiler gives a registration: where a type lives is the subsystem it belongs to.
+std::string SourceFolder(std::string_view file);
+
 class EnumInfo {
 public:
-    EnumInfo(std::string name, std::vector<std::pair<std::string, int32_t>> values)
-        : name_(std::move(name)), values_(std::move(values)) {}
+    EnumInfo(std::string name, std::vector<std::pair<std::string, int32_t>> values, std::string description = {},
+             std::string group = {})
+        : name_(std::move(name)),
+          values_(std::move(values)),
+          description_(std::move(description)),
+          group_(std::move(group)) {}
     const std::string& Name() const { return name_; }
     const std::vector<std::pair<std::string, int32_t>>& Values() const { return values_; }
+    const std::string& Description() const { return description_; }
+    const std::string& Group() const { return group_; }
     const std::string* NameOf(int32_t value) const;
     bool Parse(std::string_view name, int32_t& out) const;
     bool Has(int32_t value) const { return NameOf(value) != nullptr; }
@@ -60,6 +72,25 @@ public:
 private:
     std::string name_;
     std::vector<std::pair<std::string, int32_t>> values_;
+    std::string description_;
+    std::string group_;
+};
+
+// What a field refers to beyond its own value, for the content reference: the registered type,
+// enumeration or asset kind that a designer follows from the field to its definition.
+struct FieldTarget {
+    enum class Kind {
+        None,       // a plain value (number, text, vector, colour)
+        Object,     // an object of the tree, by its path
+        Component,  // a component of the type, on the object that the path names
+        Asset,      // a content file of the asset kind, by its path
+        Value,      // a value of the type or one of its kinds, with a "type"
+        Struct,     // an object with the fields of the type
+        Enum,       // one of the enumeration's names
+        Actions,    // operations of components, called in order (a callback list)
+    };
+    Kind kind = Kind::None;
+    std::type_index type = typeid(void);
 };
 
 // How one C++ field type is read from content, written out and copied with a template.
@@ -72,6 +103,8 @@ public:
     virtual void Read(void* field, const nlohmann::json& j, ReadContext& ctx) const = 0;
     virtual nlohmann::ordered_json Write(const void* field) const = 0;
     virtual void Copy(const void* src, void* dst, CopyContext& ctx) const = 0;
+    // What the value refers to (a list: what its elements refer to).
+    virtual FieldTarget Target() const { return {}; }
 };
 
 enum class TypeCategory { Component, PolyValue, Asset, Struct, SceneObject };
@@ -98,6 +131,10 @@ struct OpDesc {
 class TypeInfo {
 public:
     const std::string& Name() const { return name_; }
+    // One line for the reference: what the type does in a level.
+    const std::string& Description() const { return description_; }
+    // The source folder of its registration (SourceFolder).
+    const std::string& Group() const { return group_; }
     TypeCategory Category() const { return category_; }
     bool IsComponent() const { return category_ == TypeCategory::Component; }
     bool IsAbstract() const { return abstract_; }
@@ -120,6 +157,9 @@ public:
     void* SelfOf(Component& c) const { return selfFromComponent_(c); }
     void* SelfOf(PolyValue& v) const { return selfFromPoly_(v); }
     void* SelfOf(Asset& a) const { return selfFromAsset_(a); }
+    // The fields of a newly made object of the type, as content writes them; null when the type
+    // cannot be made on its own (abstract, or no default constructor).
+    nlohmann::ordered_json WriteDefaults() const { return writeDefaults_ ? writeDefaults_() : nullptr; }
     // Called after a struct or asset has been read or copied (rebuilds derived state).
     void AfterRead(void* self) const {
         if (afterRead_) afterRead_(self);
@@ -131,6 +171,8 @@ private:
     friend class TypeRegistry;
 
     std::string name_;
+    std::string description_;
+    std::string group_;
     TypeCategory category_ = TypeCategory::Struct;
     std::type_index cpp_ = typeid(void);
     bool abstract_ = false;
@@ -149,6 +191,7 @@ private:
     std::function<void*(PolyValue&)> selfFromPoly_;
     std::function<void*(Asset&)> selfFromAsset_;
     std::function<void(void*)> afterRead_;
+    std::function<nlohmann::ordered_json()> writeDefaults_;
     bool resolved_ = false;
 };
 
@@ -169,6 +212,7 @@ public:
     const EnumInfo* FindEnum(std::type_index type) const;
     const EnumInfo* FindEnum(std::string_view name) const;
     const std::vector<std::unique_ptr<TypeInfo>>& Types() const { return types_; }
+    std::vector<const EnumInfo*> Enums() const;
 
     // Registrations made from static initialisers land here before the registry is built.
     using Describer = std::function<void(TypeRegistry&)>;
@@ -295,6 +339,11 @@ public:
         return *this;
     }
 
+    TypeBuilder& Describe(std::string line) {
+        info_.description_ = std::move(line);
+        return *this;
+    }
+
     TypeBuilder& Abstract() {
         info_.abstract_ = true;
         return *this;
@@ -307,10 +356,18 @@ public:
     }
 
     // Sets what the registry itself knows of T: its name, kind and how to make one.
-    void Init(std::string name) {
+    void Init(std::string name, std::string group) {
         info_.name_ = std::move(name);
+        info_.group_ = std::move(group);
         info_.cpp_ = std::type_index(typeid(T));
         if constexpr (std::is_polymorphic_v<T>) info_.abstract_ = std::is_abstract_v<T>;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            info_.writeDefaults_ = [&info = info_] {
+                if (info.abstract_) return nlohmann::ordered_json();
+                const T fresh{};
+                return WriteFields(info, &fresh);
+            };
+        }
         if constexpr (std::is_base_of_v<Component, T>) {
             info_.category_ = TypeCategory::Component;
             if constexpr (!std::is_same_v<T, Component>) {
@@ -358,11 +415,13 @@ private:
 template <class T>
 class TypeRegistration {
 public:
-    TypeRegistration(std::string name, std::function<void(TypeBuilder<T>&)> describe) {
-        TypeRegistry::AddPending([name = std::move(name), describe = std::move(describe)](TypeRegistry& r) {
+    TypeRegistration(std::string name, std::function<void(TypeBuilder<T>&)> describe,
+                     const char* file = __builtin_FILE()) {
+        TypeRegistry::AddPending([name = std::move(name), describe = std::move(describe),
+                                  group = SourceFolder(file)](TypeRegistry& r) {
             TypeInfo& info = r.Add(std::make_unique<TypeInfo>());
             TypeBuilder<T> b(info);
-            b.Init(name);
+            b.Init(name, group);
             if (describe) describe(b);
         });
     }
@@ -371,10 +430,13 @@ public:
 template <class E>
 class EnumRegistration {
 public:
-    EnumRegistration(std::string name, std::vector<std::pair<std::string, int32_t>> values) {
+    // `description`: the line of the reference, what the choice means in a level.
+    EnumRegistration(std::string name, std::vector<std::pair<std::string, int32_t>> values,
+                     std::string description = {}, const char* file = __builtin_FILE()) {
         static_assert(std::is_enum_v<E>);
-        TypeRegistry::AddPending([name = std::move(name), values = std::move(values)](TypeRegistry& r) {
-            r.AddEnum(std::type_index(typeid(E)), std::make_unique<EnumInfo>(name, values));
+        TypeRegistry::AddPending([name = std::move(name), values = std::move(values),
+                                  description = std::move(description), group = SourceFolder(file)](TypeRegistry& r) {
+            r.AddEnum(std::type_index(typeid(E)), std::make_unique<EnumInfo>(name, values, description, group));
         });
     }
 };

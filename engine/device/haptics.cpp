@@ -109,7 +109,8 @@ static EnumRegistration<HapticKind> hapticKind("HapticKind", {{"Selection", 0},
                                                               {"HeavyImpact", 6},
                                                               {"RigidImpact", 7},
                                                               {"SoftImpact", 8},
-                                                              {"None", 9}});
+                                                              {"None", 9}},
+    "The pattern of a vibration.");
 
 static StandardSystem hapticsSystem(510, [](Runtime& r) {
     r.AddSystem(std::make_unique<HapticsSystem>(r.Facts().headless));

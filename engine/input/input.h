@@ -136,9 +136,28 @@ bool TakeBack();
 // Queues an event for the next frame (the script and the test harness feed input this way).
 void Push(const InputEvent& event);
 
-// Gestures of the primary pointer played through the queue; `step` runs one frame and returns
-// false once the run has ended. A tap is a press, one frame, a release and one more frame. A
-// drag presses, moves a little every frame for `seconds` of real time, then releases at `to`.
+// A gesture of the primary pointer played through the queue a frame at a time. A tap is a press,
+// one frame, a release and one more frame. A drag presses, moves a little every frame for
+// `seconds` of real time, then releases at `to` and runs one more frame.
+class PointerGesture {
+  public:
+    static PointerGesture Tap(Vec2 at);
+    static PointerGesture Drag(Vec2 from, Vec2 to, double seconds);
+    // Queues the input of the coming frame: true when that frame is to run now, false once the
+    // gesture is over (it wants no more frames).
+    bool Next();
+
+  private:
+    enum class Stage { Press, Move, Release, Done };
+    Stage stage_ = Stage::Press;
+    bool drag_ = false;
+    Vec2 from_, to_;
+    double seconds_ = 0;
+    double start_ = 0;
+};
+
+// The same gestures played at once; `step` runs one frame and returns false once the run has
+// ended.
 void PlayTap(Vec2 at, const std::function<bool()>& step);
 void PlayDrag(Vec2 from, Vec2 to, double seconds, const std::function<bool()>& step);
 }  // namespace input

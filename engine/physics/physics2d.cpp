@@ -296,18 +296,24 @@ void RaycastAll(Vec2 origin, Vec2 direction, float distance, std::vector<Raycast
 }
 
 static TypeRegistration<Collider2D> collider2DType("Collider2D", [](auto& t) {
+    t.Describe("The base of the shapes that the pointer picks an item by: an item without one cannot be "
+               "tapped or dragged.");
     t.Abstract();
     t.Field("offset", &Collider2D::offset);
 });
 static TypeRegistration<BoxCollider2D> boxCollider2DType("BoxCollider2D", [](auto& t) {
+    t.Describe("A rectangle that the pointer picks its object by, in the object's local units.");
     t.template Base<Collider2D>();
     t.Field("size", &BoxCollider2D::size);
 });
 static TypeRegistration<CircleCollider2D> circleCollider2DType("CircleCollider2D", [](auto& t) {
+    t.Describe("A circle that the pointer picks its object by, in the object's local units.");
     t.template Base<Collider2D>();
     t.Field("radius", &CircleCollider2D::radius);
 });
 static TypeRegistration<PolygonCollider2D> polygonCollider2DType("PolygonCollider2D", [](auto& t) {
+    t.Describe("A polygon (convex or not) that the pointer picks its object by, in the object's local "
+               "units.");
     t.template Base<Collider2D>();
     t.Field("points", &PolygonCollider2D::points);
 });

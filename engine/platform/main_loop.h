@@ -11,6 +11,8 @@ namespace engine::platform {
 // and never returns (the rest of the caller's stack stays as it is, its objects alive). Elsewhere
 // returns false at once, and the caller runs its own loop.
 bool HandLoopToSystem(std::function<bool()> frame);
+// Whether HandLoopToSystem hands the loop over here.
+bool SystemDrivesLoop();
 
 // Whether the system keeps the data folder's files only when told (a browser's persistent
 // storage holds a copy of a folder in memory).

@@ -65,6 +65,7 @@ Ray Camera::ScreenPointToRay(Vec3 screen) const {
 }
 
 static TypeRegistration<Camera> cameraType("Camera", [](auto& t) {
+    t.Describe("The orthographic camera that shows the world: the visible height is twice its size.");
     t.Field("orthographicSize", &Camera::orthographicSize);
     t.Field("nearClip", &Camera::nearClip);
     t.Field("farClip", &Camera::farClip);

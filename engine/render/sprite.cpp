@@ -177,9 +177,13 @@ Bounds SpriteRenderer::WorldBounds() const {
     return {(lo + hi) * 0.5f, hi - lo};
 }
 
-static TypeRegistration<Sprite> spriteType("Sprite", nullptr);
+static TypeRegistration<Sprite> spriteType("Sprite", [](auto& t) {
+    t.Describe("A picture file (SVG or PNG), named by its path, that renderers and images show.");
+});
 
 static TypeRegistration<SpriteRenderer> spriteRendererType("SpriteRenderer", [](auto& t) {
+    t.Describe("Shows a sprite at its object's place in the world; the higher sorting order is drawn, and "
+               "picked, on top.");
     t.Field("sprite", &SpriteRenderer::sprite);
     t.Field("color", &SpriteRenderer::color);
     t.Field("sortingOrder", &SpriteRenderer::sortingOrder);

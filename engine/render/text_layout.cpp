@@ -101,7 +101,9 @@ static EnumRegistration<TextAlignment> alignmentEnum("TextAlignment", {{"TopLeft
                                                                        {"MiddleRight", 5},
                                                                        {"BottomLeft", 6},
                                                                        {"BottomCenter", 7},
-                                                                       {"BottomRight", 8}});
-static EnumRegistration<FontStyle> fontStyleEnum("FontStyle", {{"Normal", 0}, {"Bold", 1}});
+                                                                       {"BottomRight", 8}},
+    "Where a text block sits in its box: top, middle or bottom, and left, centre or right.");
+static EnumRegistration<FontStyle> fontStyleEnum("FontStyle", {{"Normal", 0}, {"Bold", 1}},
+    "The weight of a text's font.");
 
 }  // namespace engine

@@ -25,6 +25,7 @@ static void SetTextOp(WorldText& t, std::string s) {
 }
 
 static TypeRegistration<WorldText> registration("WorldText", [](auto& t) {
+    t.Describe("A text drawn in the world among the sprites and sorted with them.");
     t.Field("text", &WorldText::text);
     t.Field("font", &WorldText::font);
     t.Field("fontSize", &WorldText::fontSize);

@@ -117,7 +117,8 @@ public:
 };
 
 EnumRegistration<ConsentGeography> consentNames("ConsentGeography",
-                                                {{"unknown", 0}, {"gdpr", 1}, {"other", 2}});
+                                                {{"unknown", 0}, {"gdpr", 1}, {"other", 2}},
+    "Where the local ad service places the player for the consent rules.");
 EnumRegistration<DependencyStatus> dependencyNames("DependencyStatus", {{"available", 0},
                                                                         {"unavailable-disabled", 1},
                                                                         {"unavailable-invalid", 2},
@@ -125,9 +126,12 @@ EnumRegistration<DependencyStatus> dependencyNames("DependencyStatus", {{"availa
                                                                         {"unavailable-permission", 4},
                                                                         {"unavailable-updating", 5},
                                                                         {"unavailable-update-required", 6},
-                                                                        {"unavailable-other", 7}});
+                                                                        {"unavailable-other", 7}},
+    "The outcome of the local analytics service's start-up check.");
 
 TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
+    t.Describe("How the local ad service loads one ad of a format: how long it takes, whether it fills, what "
+               "it earns.");
     t.Field("loadLatency", &AdLoadSettings::loadLatency);
     t.Field("fill", &AdLoadSettings::fill);
     t.Field("seed", &AdLoadSettings::seed);
@@ -136,6 +140,7 @@ TypeRegistration<AdLoadSettings> adLoadType("AdLoadSettings", [](auto& t) {
     t.Field("waterfall", &AdLoadSettings::waterfall);
 });
 TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", [](auto& t) {
+    t.Describe("A full-screen ad of the local ad service: whether it displays and how long it stays up.");
     t.template Base<AdLoadSettings>();
     t.Field("displayFailure", &FullScreenAdSettings::displayFailure);
     t.Field("closeAfter", &FullScreenAdSettings::closeAfter);
@@ -144,6 +149,8 @@ TypeRegistration<FullScreenAdSettings> fullScreenType("FullScreenAdSettings", []
     t.Field("backgroundWhileShown", &FullScreenAdSettings::backgroundWhileShown);
 });
 TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto& t) {
+    t.Describe("A rewarded ad of the local ad service: whether it grants its reward, and what the "
+               "reward is.");
     t.template Base<FullScreenAdSettings>();
     t.Field("rewardGranted", &RewardedAdSettings::rewardGranted);
     t.Field("rewardLabel", &RewardedAdSettings::rewardLabel);
@@ -151,10 +158,13 @@ TypeRegistration<RewardedAdSettings> rewardedType("RewardedAdSettings", [](auto&
     t.Field("placementRewards", &RewardedAdSettings::placementRewards);
 });
 TypeRegistration<AdViewSettings> adViewType("AdViewSettings", [](auto& t) {
+    t.Describe("A banner or medium rectangle of the local ad service, and how often it refreshes.");
     t.template Base<AdLoadSettings>();
     t.Field("refresh", &AdViewSettings::refresh);
 });
 TypeRegistration<MediationSettings> mediationType("MediationSettings", [](auto& t) {
+    t.Describe("The local ad mediation service: its start, the player's country and consent, and each ad "
+               "format.");
     t.Field("initLatency", &MediationSettings::initLatency);
     t.Field("countryCode", &MediationSettings::countryCode);
     t.Field("consentGeography", &MediationSettings::consentGeography);
@@ -164,15 +174,18 @@ TypeRegistration<MediationSettings> mediationType("MediationSettings", [](auto& 
     t.Field("mrec", &MediationSettings::mrec);
 });
 TypeRegistration<AppOpenSettings> appOpenType("AppOpenSettings", [](auto& t) {
+    t.Describe("The local app-open ad service: its start and its ad.");
     t.template Base<FullScreenAdSettings>();
     t.Field("initLatency", &AppOpenSettings::initLatency);
     t.Field("currency", &AppOpenSettings::currency);
 });
 TypeRegistration<AnalyticsSettings> analyticsType("AnalyticsSettings", [](auto& t) {
+    t.Describe("The local analytics service: the outcome of its start-up check and how long it takes.");
     t.Field("dependencyStatus", &AnalyticsSettings::dependencyStatus);
     t.Field("dependencyDelay", &AnalyticsSettings::dependencyDelay);
 });
 TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](auto& t) {
+    t.Describe("The local remote configuration: how a fetch goes and the values it brings.");
     t.Field("fetchLatency", &RemoteConfigSettings::fetchLatency);
     t.Field("fetchFailure", &RemoteConfigSettings::fetchFailure);
     t.Field("seed", &RemoteConfigSettings::seed);
@@ -180,6 +193,8 @@ TypeRegistration<RemoteConfigSettings> remoteType("RemoteConfigSettings", [](aut
     t.Field("minimumFetchInterval", &RemoteConfigSettings::minimumFetchInterval);
 });
 TypeRegistration<ServiceSettings> settingsType("ServiceSettings", [](auto& t) {
+    t.Describe("How the local services behave (content/services.json): ads, analytics and remote "
+               "configuration.");
     t.Field("mediation", &ServiceSettings::mediation);
     t.Field("appOpen", &ServiceSettings::appOpen);
     t.Field("analytics", &ServiceSettings::analytics);

@@ -124,6 +124,7 @@ static EnumRegistration<Ease> easeEnum(
      {"InOutQuint", 15}, {"InExpo", 16},     {"OutExpo", 17},      {"InOutExpo", 18}, {"InCirc", 19},
      {"OutCirc", 20},    {"InOutCirc", 21},  {"InBack", 22},       {"OutBack", 23},   {"InOutBack", 24},
      {"InElastic", 25},  {"OutElastic", 26}, {"InOutElastic", 27}, {"InBounce", 28},  {"OutBounce", 29},
-     {"InOutBounce", 30}});
+     {"InOutBounce", 30}},
+    "How a tween's progress follows its time: Linear, or the in, out and in-out forms of the standard curves.");
 
 }  // namespace engine

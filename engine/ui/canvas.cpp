@@ -205,6 +205,8 @@ bool CanvasRegistry::HoldsPress(Vec2 screenPoint) const {
 }
 
 static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {
+    t.Describe("The root of a UI tree: drawn over the world, scaled from its reference resolution to the "
+               "screen.");
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("expand", &Canvas::expand);
@@ -213,6 +215,7 @@ static TypeRegistration<Canvas> canvasType("Canvas", [](auto& t) {
 });
 
 static TypeRegistration<CanvasGroup> canvasGroupType("CanvasGroup", [](auto& t) {
+    t.Describe("Fades a whole UI subtree, and lets it take taps or not.");
     t.Field("alpha", &CanvasGroup::alpha);
     t.Field("interactable", &CanvasGroup::interactable);
     t.Field("blocksPointer", &CanvasGroup::blocksPointer);

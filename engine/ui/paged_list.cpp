@@ -149,6 +149,8 @@ void PagedList::OnDragEnd(const PointerEventData& e) {
 }
 
 static TypeRegistration<PagedList> registration("PagedList", [](auto& t) {
+    t.Describe("A row of pages (the active children of its content) that the player swipes through one page "
+               "at a time.");
     t.Field("content", &PagedList::content);
     t.Field("startPage", &PagedList::startPage);
     t.Field("snapDuration", &PagedList::snapDuration);

@@ -54,6 +54,7 @@ void UIButton::UpdateTint() {
 }
 
 static TypeRegistration<UIButton> registration("UIButton", [](auto& t) {
+    t.Describe("A button: a tap on it runs its click list while it is interactable.");
     t.Field("interactable", &UIButton::interactable);
     t.Field("pressedTint", &UIButton::pressedTint);
     t.Field("disabledTint", &UIButton::disabledTint);

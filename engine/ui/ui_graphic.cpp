@@ -104,12 +104,15 @@ static void SetFillOp(UIImage& i, float f) {
 }
 
 static TypeRegistration<UIGraphic> graphicType("UIGraphic", [](auto& t) {
+    t.Describe("The base of the visible UI elements: a colour drawn inside the object's UIRect, and what the "
+               "pointer hits.");
     t.Field("color", &UIGraphic::color);
     t.Field("acceptsPointer", &UIGraphic::acceptsPointer);
     t.Op("SetAlpha", &SetAlphaOp);
 });
 
 static TypeRegistration<UIImage> imageType("UIImage", [](auto& t) {
+    t.Describe("A picture, or a plain rectangle of its colour, drawn inside its object's UIRect.");
     t.template Base<UIGraphic>();
     t.Field("sprite", &UIImage::sprite);
     t.Field("fillAmount", &UIImage::fillAmount);

@@ -122,6 +122,7 @@ static void SetHeightOp(UIRect& r, float h) {
 }
 
 static TypeRegistration<UIRect> registration("UIRect", [](auto& t) {
+    t.Describe("The rectangle of a UI element inside its parent's: anchors, pivot, position and size.");
     t.Field("anchorMin", &UIRect::anchorMin);
     t.Field("anchorMax", &UIRect::anchorMax);
     t.Field("pivot", &UIRect::pivot);

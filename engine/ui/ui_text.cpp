@@ -32,6 +32,7 @@ static void SetFontSizeOp(UIText& t, float s) {
 }
 
 static TypeRegistration<UIText> textType("UIText", [](auto& t) {
+    t.Describe("A text label drawn inside its object's UIRect.");
     t.template Base<UIGraphic>();
     t.Field("text", &UIText::text);
     t.Field("font", &UIText::font);

@@ -119,6 +119,8 @@ engine::Routine CheatButton::Fading() {
 }
 
 static engine::TypeRegistration<CheatButton> registration("CheatButton", [](auto& t) {
+    t.Describe("The developer console's button: dragged anywhere, it snaps to the nearest screen edge; a tap "
+               "opens the panel.");
     t.Field("myTransform", &CheatButton::myTransform);
     t.Field("canvasTransform", &CheatButton::canvasTransform);
     t.Field("canvasGroup", &CheatButton::canvasGroup);

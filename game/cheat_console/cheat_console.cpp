@@ -38,6 +38,7 @@ void CheatConsole::CloseCheatPanel() {
 }
 
 static engine::TypeRegistration<CheatConsole> registration("CheatConsole", [](auto& t) {
+    t.Describe("The developer overlay above every scene: its button and the panel the button opens.");
     t.Field("isHideButton", &CheatConsole::isHideButton);
     t.Field("cheatButton", &CheatConsole::cheatButton);
     t.Field("cheatPanel", &CheatConsole::cheatPanel);

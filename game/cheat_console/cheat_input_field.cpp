@@ -73,6 +73,7 @@ void CheatKeypad::Erase() {
 }
 
 static engine::TypeRegistration<CheatInputField> fieldType("CheatInputField", [](auto& t) {
+    t.Describe("A text box of the developer panel that the keypad types into.");
     t.Field("text", &CheatInputField::text);
     t.Field("maxLength", &CheatInputField::maxLength);
     t.Field("textTmp", &CheatInputField::textTmp);
@@ -82,6 +83,7 @@ static engine::TypeRegistration<CheatInputField> fieldType("CheatInputField", []
 });
 
 static engine::TypeRegistration<CheatKeypad> keypadType("CheatKeypad", [](auto& t) {
+    t.Describe("The on-screen keys that type into the selected box of the developer panel.");
     t.Field("selected", &CheatKeypad::selected);
     t.Op("Type", &CheatKeypad::Type);
     t.Op("Erase", &CheatKeypad::Erase);

@@ -104,6 +104,8 @@ void CheatPanel::OnClickMRec() {
 }
 
 static engine::TypeRegistration<CheatPanel> registration("CheatPanel", [](auto& t) {
+    t.Describe("The developer panel's actions: jump to a level, hide or show the screen's panel, place the "
+               "medium-rectangle ad.");
     t.Field("chapterIF", &CheatPanel::chapterIF);
     t.Field("levelIF", &CheatPanel::levelIF);
     t.Field("xIF", &CheatPanel::xIF);

@@ -50,6 +50,8 @@ engine::Routine CameraShake::Shaking(engine::Ref<engine::Transform> camera, floa
 }
 
 static engine::TypeRegistration<CameraShake> registration("CameraShake", [](auto& t) {
+    t.Describe("Shakes a camera's position or roll for a while; a callback list starts a shake with its "
+               "duration and magnitude.");
     t.Field("cameraTransform", &CameraShake::cameraTransform);
     t.Op("ShakePosition", &CameraShake::ShakePosition);
     t.Op("ShakeRotation", &CameraShake::ShakeRotation);

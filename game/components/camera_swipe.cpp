@@ -46,6 +46,8 @@ void CameraSwipe::OnUpdate() {
 }
 
 static engine::TypeRegistration<CameraSwipe> registration("CameraSwipe", [](auto& t) {
+    t.Describe("Moves a camera against the finger while it drags over the world (not over the UI), within "
+               "bounds.");
     t.Field("speed", &CameraSwipe::speed);
     t.Field("maxBounds", &CameraSwipe::maxBounds);
     t.Field("minBounds", &CameraSwipe::minBounds);

@@ -34,6 +34,7 @@ void CameraZoom::OnUpdate() {
 }
 
 static engine::TypeRegistration<CameraZoom> registration("CameraZoom", [](auto& t) {
+    t.Describe("Zooms a camera with the scroll wheel or a pinch, between its smallest and largest size.");
     t.Field("myCamera", &CameraZoom::myCamera);
     t.Field("min", &CameraZoom::min);
     t.Field("max", &CameraZoom::max);

@@ -55,6 +55,7 @@ void MemoryUsageCounter::Format(char* text, size_t capacity) const {
 }
 
 static engine::TypeRegistration<GuiRect> rectType("GuiRect", [](auto& t) {
+    t.Describe("A rectangle of screen pixels from the top-left corner, x to the right and y down.");
     t.Field("x", &GuiRect::x);
     t.Field("y", &GuiRect::y);
     t.Field("width", &GuiRect::width);
@@ -62,17 +63,21 @@ static engine::TypeRegistration<GuiRect> rectType("GuiRect", [](auto& t) {
 });
 
 static engine::TypeRegistration<DebugReadout> readoutType("DebugReadout", [](auto& t) {
+    t.Describe("The base of the on-screen debug read-outs: a value measured again and again and shown as a "
+               "label.");
     t.Field("size", &DebugReadout::size);
     t.Field("rect", &DebugReadout::rect);
     t.Field("wait", &DebugReadout::wait);
 });
 
 static engine::TypeRegistration<FPSCounter> fpsType("FPSCounter", [](auto& t) {
+    t.Describe("An on-screen read-out of the frame rate, twice a second.");
     t.template Base<DebugReadout>();
     t.Field("fps", &FPSCounter::fps);
 });
 
 static engine::TypeRegistration<MemoryUsageCounter> memoryType("MemoryUsageCounter", [](auto& t) {
+    t.Describe("An on-screen read-out of the memory in use, once a second.");
     t.template Base<DebugReadout>();
     t.Field("memoryUsage", &MemoryUsageCounter::memoryUsage);
 });

@@ -28,9 +28,11 @@ void LookAtCamera::OnLateUpdate() {
 }
 
 static engine::EnumRegistration<LookAtCamera::Mode> modeEnum("LookAtCamera.Mode",
-                                                             {{"LookAt", 0}, {"LookAtInverted", 1}});
+                                                             {{"LookAt", 0}, {"LookAtInverted", 1}},
+    "Whether an object faces the camera or turns its back to it.");
 
 static engine::TypeRegistration<LookAtCamera> registration("LookAtCamera", [](auto& t) {
+    t.Describe("Turns its object towards the camera every frame.");
     t.Field("myTransform", &LookAtCamera::myTransform);
     t.Field("cameraTransform", &LookAtCamera::cameraTransform);
     t.Field("mode", &LookAtCamera::mode);

@@ -13,6 +13,7 @@ void ParallaxBackground::OnUpdate() {
 }
 
 static engine::TypeRegistration<ParallaxBackground> registration("ParallaxBackground", [](auto& t) {
+    t.Describe("Scrolls a UI image's picture on and on at its speed.");
     t.Field("image", &ParallaxBackground::image);
     t.Field("speed", &ParallaxBackground::speed);
 });

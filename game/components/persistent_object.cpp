@@ -9,6 +9,8 @@ void PersistentObject::OnCreate() {
     engine::KeepAcrossSceneLoads(&Owner());
 }
 
-static engine::TypeRegistration<PersistentObject> registration("PersistentObject", nullptr);
+static engine::TypeRegistration<PersistentObject> registration("PersistentObject", [](auto& t) {
+    t.Describe("Keeps its object, with its root, alive across scene loads.");
+});
 
 }  // namespace game

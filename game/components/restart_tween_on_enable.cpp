@@ -15,6 +15,7 @@ void RestartTweenOnEnable::OnEnable() {
 }
 
 static engine::TypeRegistration<RestartTweenOnEnable> registration("RestartTweenOnEnable", [](auto& t) {
+    t.Describe("Plays its object's tween animation from the start whenever the object becomes active.");
     t.Field("tweenAnimation", &RestartTweenOnEnable::tweenAnimation);
 });
 

@@ -20,6 +20,8 @@ engine::Vec3 SnapPosition::Snapped(engine::Vec3 p, engine::Vec3 snap) {
 }
 
 static engine::TypeRegistration<SnapPosition> registration("SnapPosition", [](auto& t) {
+    t.Describe("The grid its object is laid out on: check-content lists objects off it, trinkit snap puts "
+               "them on it.");
     t.Field("snap", &SnapPosition::snap);
 });
 

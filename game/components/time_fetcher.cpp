@@ -71,6 +71,7 @@ engine::Routine TimeFetcher::Fetch(int32_t timeout, std::function<void(engine::D
 }
 
 static engine::TypeRegistration<TimeFetcher> registration("TimeFetcher", [](auto& t) {
+    t.Describe("Learns the moment the app started, from a time server or from the device's clock.");
     t.Field("isLocalTime", &TimeFetcher::isLocalTime);
     t.Field("timeServerUrl", &TimeFetcher::timeServerUrl);
 });

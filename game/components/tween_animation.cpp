@@ -118,10 +118,15 @@ void TweenAnimation::Stop() {
 
 static engine::EnumRegistration<TweenAnimation::Type> typeEnum(
     "TweenAnimation.Type",
-    {{"Move", 0}, {"LocalMove", 1}, {"Rotate", 2}, {"LocalRotate", 3}, {"Scale", 4}, {"Fade", 5}});
-static engine::EnumRegistration<engine::LoopType> loopTypeEnum("LoopType", {{"Restart", 0}, {"Yoyo", 1}});
+    {{"Move", 0}, {"LocalMove", 1}, {"Rotate", 2}, {"LocalRotate", 3}, {"Scale", 4}, {"Fade", 5}},
+    "What a tween animation changes: the position (world or local), the rotation (world or local), the scale "
+    "or the opacity.");
+static engine::EnumRegistration<engine::LoopType> loopTypeEnum("LoopType", {{"Restart", 0}, {"Yoyo", 1}},
+    "How a repeating tween starts each loop: from the start again, or back the way it came.");
 
 static engine::TypeRegistration<TweenAnimation> registration("TweenAnimation", [](auto& t) {
+    t.Describe("A tween of its object set up in content: moves, turns, scales or fades it; callback lists "
+               "play, restart and stop it.");
     t.Field("animationType", &TweenAnimation::animationType);
     t.Field("endValue", &TweenAnimation::endValue);
     t.Field("endAlpha", &TweenAnimation::endAlpha);

@@ -5,6 +5,8 @@
 namespace game {
 
 static engine::TypeRegistration<ConfigManager> registration("ConfigManager", [](auto& t) {
+    t.Describe("The game's settings that are not saved (on the core object): levels per chapter and the "
+               "advertising switches.");
     t.Field("IsAOAOnSwitch", &ConfigManager::IsAOAOnSwitch);
     t.Field("IsAOAOnOpen", &ConfigManager::IsAOAOnOpen);
     t.Field("InterstitialCapping", &ConfigManager::InterstitialCapping);

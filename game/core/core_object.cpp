@@ -32,6 +32,9 @@ void CoreObject::DestroyIfNeeded() {
     engine::Destroy(&Owner());
 }
 
-static engine::TypeRegistration<CoreObject> registration("CoreObject", nullptr);
+static engine::TypeRegistration<CoreObject> registration("CoreObject", [](auto& t) {
+    t.Describe("The root of the managers that live for the whole run: made in the loading scene and kept "
+               "across scenes.");
+});
 
 }  // namespace game

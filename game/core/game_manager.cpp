@@ -45,6 +45,8 @@ bool GameManager::IsInternetAvailable() {
 }
 
 static engine::TypeRegistration<GameManager> registration("GameManager", [](auto& t) {
+    t.Describe("The app-level manager (on the core object): the frame rate, the ads' master switch, the "
+               "internet popup while offline.");
     t.Field("IsEnableAds", &GameManager::IsEnableAds);
     t.Field("isInternetAvailableEditor", &GameManager::isInternetAvailableEditor);
     t.Field("canvasRt", &GameManager::canvasRt);

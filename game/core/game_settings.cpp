@@ -5,6 +5,7 @@
 namespace game {
 
 static engine::TypeRegistration<GameSettings> registration("GameSettings", [](auto& t) {
+    t.Describe("A settings asset with the advertising switch.");
     t.Field("IsEnableAds", &GameSettings::IsEnableAds);
 });
 

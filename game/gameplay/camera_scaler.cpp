@@ -37,6 +37,8 @@ void CameraScaler::Refresh() {
 }
 
 static engine::TypeRegistration<CameraScaler> registration("CameraScaler", [](auto& t) {
+    t.Describe("Grows the camera on screens narrower than 9:16, so that the level's whole width stays in "
+               "view.");
     t.Field("baseSize", &CameraScaler::baseSize);
     t.Field("mainCamera", &CameraScaler::mainCamera);
 });

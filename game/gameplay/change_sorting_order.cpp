@@ -20,6 +20,8 @@ void ChangeSortingOrder::OnValidate() {
 }
 
 static engine::TypeRegistration<ChangeSortingOrder> registration("ChangeSortingOrder", [](auto& t) {
+    t.Describe("Sets a sprite renderer's sorting order when a callback list asks, which also changes what "
+               "the pointer picks.");
     t.Field("sortOrder", &ChangeSortingOrder::sortOrder);
     t.Field("spriteRenderer", &ChangeSortingOrder::spriteRenderer);
     t.Op("Change", &ChangeSortingOrder::Change);

@@ -32,6 +32,7 @@ engine::Routine GameBootstrapper::Start() {
 }
 
 static engine::TypeRegistration<GameBootstrapper> registration("GameBootstrapper", [](auto& t) {
+    t.Describe("The game scene's start: music, the opening transition, the in-level panel, then the level.");
     t.Field("panelGame", &GameBootstrapper::panelGame);
     t.Field("levelManager", &GameBootstrapper::levelManager);
 });

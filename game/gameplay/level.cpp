@@ -40,6 +40,8 @@ void Level::OnValidate() {
 }
 
 static engine::TypeRegistration<Level> registration("Ingame.Level", [](auto& t) {
+    t.Describe("The root of a level's template: places its item tray at the bottom of the screen, above the "
+               "banner.");
     t.Field("itemTransform", &Level::itemTransform);
     t.Field("left", &Level::left);
     t.Field("right", &Level::right);

@@ -19,6 +19,8 @@ std::string LevelConfig::Title(int32_t chapterIndex, int32_t levelIndex) const {
 }
 
 static engine::TypeRegistration<LevelConfig> registration("LevelConfig", [](auto& t) {
+    t.Describe("One level (resources/Chapter N/Level_M.json): its name on the title card, its hint and the "
+               "template it plays.");
     t.Field("name", &LevelConfig::name);
     t.Field("hint", &LevelConfig::hint);
     t.Field("template", &LevelConfig::levelTemplate);

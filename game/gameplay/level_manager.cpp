@@ -158,6 +158,7 @@ void LevelManager::SwitchOffPlayer() {
 }
 
 static engine::TypeRegistration<LevelManager> registration("LevelManager", [](auto& t) {
+    t.Describe("Loads the selected level into the game scene and ends it with a win or a loss.");
     t.Field("player", &LevelManager::player);
     t.Op("LoadLevel", &LevelManager::LoadLevel);
     t.Op("Win", &LevelManager::Win);

@@ -36,6 +36,8 @@ engine::Routine SpriteAnimation::Animate() {
 }
 
 static engine::TypeRegistration<SpriteAnimation> registration("SpriteAnimation", [](auto& t) {
+    t.Describe("Shows a list of sprites one after another on its object's sprite renderer, once or in a "
+               "loop.");
     t.Field("isPlayOnAwake", &SpriteAnimation::isPlayOnAwake);
     t.Field("isLooping", &SpriteAnimation::isLooping);
     t.Field("interval", &SpriteAnimation::interval);

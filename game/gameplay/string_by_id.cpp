@@ -2,7 +2,9 @@
 
 namespace game {
 
-static engine::TypeRegistration<StringById> registration("StringById",
-                                                         DescribeSerializedDictionary<StringById>);
+static engine::TypeRegistration<StringById> registration("StringById", [](auto& t) {
+    t.Describe("A table of texts by number, written as two parallel lists: keys and values.");
+    DescribeSerializedDictionary<StringById>(t);
+});
 
 }  // namespace game

@@ -20,6 +20,7 @@ void TextSetter::OnValidate() {
 }
 
 static engine::TypeRegistration<TextSetter> registration("TextSetter", [](auto& t) {
+    t.Describe("Shows one text of its table, chosen by number, in a text of the level.");
     t.Field("text", &TextSetter::text);
     t.Field("stringById", &TextSetter::stringById);
     t.Op("Set", &TextSetter::Set);

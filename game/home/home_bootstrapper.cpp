@@ -18,6 +18,7 @@ void HomeBootstrapper::OnStart() {
 }
 
 static engine::TypeRegistration<HomeBootstrapper> registration("HomeBootstrapper", [](auto& t) {
+    t.Describe("The home scene's start: the home music, the transition uncovered, the home panel set up.");
     t.Field("panelHome", &HomeBootstrapper::panelHome);
 });
 

@@ -76,6 +76,8 @@ engine::Routine Initializer::Boot() {
 }
 
 static engine::TypeRegistration<Initializer> registration("Initializer", [](auto& t) {
+    t.Describe("The loading scene's start: loads the record, starts the services and the progress bar, then "
+               "opens the first scene.");
     t.Field("fillImage", &Initializer::fillImage);
     t.Field("heartRt", &Initializer::heartRt);
 });

@@ -1,6 +1,8 @@
 #pragma once
 // Plays input scripts on a test harness, as the headless run plays them.
 
+#include <optional>
+
 #include "app/script.h"
 #include "engine/testing/testing.h"
 
@@ -8,22 +10,28 @@ namespace app {
 
 class HarnessContext final : public ScriptContext {
   public:
-    explicit HarnessContext(engine::testing::Harness& h) : h_(h) {}
+    // With `frameLimit`, the run ends after that many frames, as `trinkit --frames N` does.
+    explicit HarnessContext(engine::testing::Harness& h, std::optional<long long> frameLimit = {})
+        : h_(h), limit_(frameLimit) {}
     engine::Engine& GetEngine() override { return h_.GetEngine(); }
-    bool RunFrames(long long n) override {
-        h_.Step(static_cast<int>(n));
+    bool RunFrame() override {
+        if (limit_ && frames_ >= *limit_) {
+            ended_ = true;
+            return false;
+        }
+        h_.Step();
+        ++frames_;
         return true;
     }
-    bool RunFor(double seconds) override {
-        double end = h_.GetEngine().GetClock().Realtime() + seconds;
-        while (h_.GetEngine().GetClock().Realtime() + 1e-9 < end) h_.Step();
-        return true;
-    }
+    double Seconds() override { return h_.GetEngine().GetClock().Realtime(); }
     void Quit() override { ended_ = true; }
     bool Ended() const override { return ended_; }
+    long long Frames() const { return frames_; }
 
   private:
     engine::testing::Harness& h_;
+    std::optional<long long> limit_;
+    long long frames_ = 0;
     bool ended_ = false;
 };
 

@@ -1,4 +1,5 @@
-// Reading input scripts: what a script file may be, and values that do not fit what they drive.
+// Input scripts: what a script file may be, values that do not fit what they drive, and the frames
+// that a script's commands take when it is played a frame at a time.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -6,10 +7,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "app/harness_context.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "e2e/trinkit_runner.h"
 #include "engine/testing/testing.h"
 
 namespace app {
@@ -104,6 +108,71 @@ TEST(ScriptFiles, AFolderAnEndlessDeviceAndAnOversizedFileAreRefusedAndAPipeIsRe
     EXPECT_TRUE(ReadScriptFile(fifo, text, error)) << error;
     EXPECT_EQ(text, "wait 1\n");
     waitpid(writer, nullptr, 0);
+}
+
+// Every command takes the frames it always took, a frame at a time as a browser calls the page:
+// the headless run, the window and the page all play scripts this way, and the level scripts'
+// timing (a tap's two frames, a drag's frames of real time) depends on it.
+TEST(ScriptRunner, EachCommandTakesItsFramesAndTheRunsEndStopsTheScript) {
+    ScriptCommands commands = ScriptCommands::Standard();
+    struct Case {
+        std::string script;
+        long long frames;
+        std::optional<long long> limit = {};  // the run ends after so many frames
+    } cases[] = {
+        {"", 0},
+        {"frames 3", 3},
+        {"frames 0\nwait 0", 0},
+        {"wait 0.5", 30},
+        {"tap 5 5", 2},
+        // The press's frame, a move a frame while less than 0.1 s has passed, the release's frame.
+        {"drag 0 0 10 10 0.1", 7},
+        {"press 1 1\nframes 1\nrelease 1 1\ntap 2 2\nframes 1", 4},
+        {"frames 2\nquit\nframes 5", 2},
+        {"tap 5 5\nframes 9", 1, 1},
+        {"drag 0 0 10 10 1\nframes 9", 4, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptLine> script;
+        std::string error;
+        ASSERT_TRUE(ParseScript(c.script, commands, script, error)) << c.script << ": " << error;
+        engine::testing::HarnessOptions o;
+        o.openStore = false;
+        engine::testing::Harness h(o);
+        HarnessContext ctx(h, c.limit);
+        ScriptRunner runner(script, commands, ctx);
+        long long asked = 0;
+        while (runner.Advance()) {
+            ++asked;
+            if (!ctx.RunFrame()) break;
+        }
+        EXPECT_EQ(ctx.Frames(), c.frames) << c.script;
+        EXPECT_EQ(asked, c.limit ? c.frames + 1 : c.frames) << c.script;
+        // Over, the script asks for nothing more, however often it is asked.
+        EXPECT_FALSE(runner.Advance()) << c.script;
+        EXPECT_EQ(ctx.Frames(), c.frames) << c.script;
+    }
+}
+
+// The chapter's level scripts, played headless, take the frames that their commands add up to
+// (the counts that the runs took before scripts were played a frame at a time) and end the level.
+TEST(ScriptRunner, ALevelScriptTakesTheFramesItsCommandsAddUpTo) {
+    struct Case {
+        std::string script;
+        std::string level;
+        int frames;  // frames 4, then the move, then the wait
+    } cases[] = {
+        {"level_1_win.txt", "1-1", 4 + 2 + 120},
+        {"level_3_lose.txt", "1-3", 4 + 25 + 150},
+    };
+    for (const auto& c : cases) {
+        engine::testing::TempDir dir;
+        e2e::Result r = e2e::RunTrinkit("--headless --dev --stats --level " + c.level + " --script " +
+                                        e2e::Quote(std::string(TRINKIT_TEST_DATA) + "/chapter1/" + c.script) +
+                                        " --data-dir " + e2e::Quote(dir.Path()));
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("frames: " + std::to_string(c.frames) + "\n"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

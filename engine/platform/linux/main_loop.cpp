@@ -6,6 +6,10 @@ bool HandLoopToSystem(std::function<bool()>) {
     return false;
 }
 
+bool SystemDrivesLoop() {
+    return false;
+}
+
 bool DataFolderNeedsPersisting() {
     return false;
 }

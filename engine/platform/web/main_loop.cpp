@@ -60,6 +60,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void trinkit_page_frame() {
     if (PageFrame() && !PageFrame()()) {
         PageFrame() = nullptr;
         emscripten_cancel_main_loop();
+        // The run is over (a script's last line, say): the page says so (Module.trinkitEnded).
+        EM_ASM({
+            Module.trinkitEnded = true;
+            if (Module.onTrinkitEnded) Module.onTrinkitEnded();
+        });
     }
 }
 
@@ -83,6 +88,10 @@ bool HandLoopToSystem(std::function<bool()> frame) {
     // hidden). Simulating an infinite loop leaves the caller here for good: its stack frames
     // stay allocated and their objects alive, as a desktop loop's would.
     emscripten_set_main_loop_arg(RunPageFrame, nullptr, 0, 1);
+    return true;
+}
+
+bool SystemDrivesLoop() {
     return true;
 }
 

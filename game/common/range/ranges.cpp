@@ -13,11 +13,13 @@ int32_t IntRange::GetRandom() const {
 }
 
 static engine::TypeRegistration<FloatRange> floatRangeType("FloatRange", [](auto& t) {
+    t.Describe("A range of numbers from min to max.");
     t.Field("min", &FloatRange::min);
     t.Field("max", &FloatRange::max);
 });
 
 static engine::TypeRegistration<IntRange> intRangeType("IntRange", [](auto& t) {
+    t.Describe("A range of whole numbers from min to max, both included.");
     t.Field("min", &IntRange::min);
     t.Field("max", &IntRange::max);
 });

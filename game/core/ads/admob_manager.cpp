@@ -138,6 +138,8 @@ engine::Routine AdMobManager::ShowAOAOnOpenRoutine() {
 }
 
 static engine::TypeRegistration<AdMobManager> registration("AdMobManager", [](auto& t) {
+    t.Describe("The app-open ads (on the core object): one on the way out of the loading scene and each time "
+               "the app comes back.");
     t.Op("Initialize", &AdMobManager::Initialize);
     t.Op("ShowAOAOnOpen", &AdMobManager::ShowAOAOnOpen);
 });

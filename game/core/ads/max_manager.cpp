@@ -478,9 +478,12 @@ void MaxManager::LogAdRevenuePaid(const AdInfo& adInfo) {
 }
 
 static engine::EnumRegistration<AnchorsType> anchorsType("AnchorsType",
-                                                         {{"Top", 0}, {"Center", 1}, {"Bottom", 2}});
+                                                         {{"Top", 0}, {"Center", 1}, {"Bottom", 2}},
+    "How the medium-rectangle ad sits on its rectangle vertically.");
 
 static engine::TypeRegistration<MaxManager> registration("MaxManager", [](auto& t) {
+    t.Describe("The ads of the game (on the core object): banner, medium rectangle, interstitials and "
+               "rewarded ads.");
     t.Field("isShowMediationDebugger", &MaxManager::isShowMediationDebugger);
     t.Field("isAdaptiveBanner", &MaxManager::isAdaptiveBanner);
     t.Field("canvas", &MaxManager::canvas);

@@ -34,6 +34,8 @@ engine::Routine NoticeToast::Fade(float from, float to, float seconds) {
 }
 
 static engine::TypeRegistration<NoticeToast> registration("NoticeToast", [](auto& t) {
+    t.Describe("A short notice that fades in, stays a moment and fades out whenever its object becomes "
+               "active.");
     t.Field("canvasGroup", &NoticeToast::canvasGroup);
     t.Field("fadeIn", &NoticeToast::fadeIn);
     t.Field("hold", &NoticeToast::hold);

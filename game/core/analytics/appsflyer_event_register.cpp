@@ -74,6 +74,8 @@ void AppsflyerEventRegister::af_level_achieved(const std::string& level, int32_t
     Send("af_level_achieved", {{"af_level", level}, {"af_score", std::to_string(score)}});
 }
 
-static engine::TypeRegistration<AppsflyerEventRegister> registration("AppsflyerEventRegister", nullptr);
+static engine::TypeRegistration<AppsflyerEventRegister> registration("AppsflyerEventRegister", [](auto& t) {
+    t.Describe("Sends the game's attribution events (on the core object).");
+});
 
 }  // namespace game

@@ -237,6 +237,7 @@ void FirebaseManager::LogAdRevenuePaid(const ImpressionData& data) {
 }
 
 static engine::TypeRegistration<FirebaseManager> registration("FirebaseManager", [](auto& t) {
+    t.Describe("The game's analytics events and remote configuration (on the core object).");
     t.Op("Initialize", &FirebaseManager::Initialize);
 });
 

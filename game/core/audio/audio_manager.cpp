@@ -74,6 +74,7 @@ void AudioManager::PlaySound(SoundId id, float duration) {
 }
 
 static engine::TypeRegistration<AudioManager> registration("AudioManager", [](auto& t) {
+    t.Describe("Plays the game's music and sounds by id from its lists of clips (on the core object).");
     t.Field("musicSource", &AudioManager::musicSource);
     t.Field("soundSource", &AudioManager::soundSource);
     t.Field("musicById", &AudioManager::musicById);

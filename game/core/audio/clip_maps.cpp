@@ -5,7 +5,8 @@
 namespace game {
 
 static engine::EnumRegistration<MusicId> musicIdEnum("MusicId",
-                                                     {{"None", -1}, {"Home", 0}, {"Win", 1}, {"Lose", 2}});
+                                                     {{"None", -1}, {"Home", 0}, {"Win", 1}, {"Lose", 2}},
+    "A music track of the game, as the audio manager plays it.");
 static engine::EnumRegistration<SoundId> soundIdEnum("SoundId", {{"None", -1},
                                                                  {"ClickButton", 0},
                                                                  {"ClickItem", 1},
@@ -15,11 +16,16 @@ static engine::EnumRegistration<SoundId> soundIdEnum("SoundId", {{"None", -1},
                                                                  {"Refused", 5},
                                                                  {"LevelStart", 6},
                                                                  {"ChapterComplete", 7},
-                                                                 {"Collect", 8}});
+                                                                 {"Collect", 8}},
+    "A sound effect of the game, as the audio manager plays it.");
 
-static engine::TypeRegistration<MusicById> musicByIdType("MusicById",
-                                                         DescribeSerializedDictionary<MusicById>);
-static engine::TypeRegistration<SoundById> soundByIdType("SoundById",
-                                                         DescribeSerializedDictionary<SoundById>);
+static engine::TypeRegistration<MusicById> musicByIdType("MusicById", [](auto& t) {
+    t.Describe("The clip of each music id, as two parallel lists: keys (ids) and values (audio paths).");
+    DescribeSerializedDictionary<MusicById>(t);
+});
+static engine::TypeRegistration<SoundById> soundByIdType("SoundById", [](auto& t) {
+    t.Describe("The clip of each sound id, as two parallel lists: keys (ids) and values (audio paths).");
+    DescribeSerializedDictionary<SoundById>(t);
+});
 
 }  // namespace game

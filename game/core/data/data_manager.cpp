@@ -91,6 +91,8 @@ void DataManager::OnAppQuit() {
 }
 
 static engine::TypeRegistration<DataManager> registration("DataManager", [](auto& t) {
+    t.Describe("Loads the saved record at the start and saves it at scene switches, pauses and quitting (on "
+               "the core object).");
     t.Op("LoadData", &DataManager::LoadData);
     t.Op("SaveData", &DataManager::SaveData);
 });

@@ -28,6 +28,7 @@ GameData& GameData::Required() {
 void PrintTo(const GameData& data, std::ostream* os) { *os << engine::RecordToJson(data); }
 
 static engine::TypeRegistration<GameData> registration("GameData", [](auto& t) {
+    t.Describe("The saved record of progress and settings (the saved key GameData).");
     t.Field("IsDoneChapter2", &GameData::IsDoneChapter2);
     t.Field("CurrentChapterIndex", &GameData::CurrentChapterIndex);
     t.Field("CurrentLevelIndex", &GameData::CurrentLevelIndex);

@@ -132,11 +132,15 @@ void LoadSceneManager::OnSceneLoaded(engine::Scene& scene) {
 }
 
 static engine::EnumRegistration<SceneId> sceneIdEnum("SceneId",
-                                                     {{"None", -1}, {"Load", 0}, {"Home", 1}, {"Game", 2}});
+                                                     {{"None", -1}, {"Load", 0}, {"Home", 1}, {"Game", 2}},
+    "A scene of the game.");
 static engine::EnumRegistration<LoadSceneManager::Mode> modeEnum("LoadSceneManager.Mode",
-                                                                 {{"Before", 0}, {"With", 1}, {"After", 2}});
+                                                                 {{"Before", 0}, {"With", 1}, {"After", 2}},
+    "When a scene switch loads the next scene: before, with or after the transition covers the screen.");
 
 static engine::TypeRegistration<LoadSceneManager> registration("LoadSceneManager", [](auto& t) {
+    t.Describe("Switches scenes behind the transition overlay and saves the record first (on the core "
+               "object).");
     t.Field("transition", &LoadSceneManager::transition);
 });
 

@@ -67,6 +67,7 @@ engine::Routine SceneTransition::OpenRoutine(std::function<void()> onComplete) {
 }
 
 static engine::TypeRegistration<SceneTransition> registration("SceneTransition", [](auto& t) {
+    t.Describe("The full-screen overlay that hides a scene switch behind its Close and Open animations.");
     t.Field("animator", &SceneTransition::animator);
     t.Op("Initialize", &SceneTransition::Initialize);
 });

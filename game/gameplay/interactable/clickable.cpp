@@ -34,6 +34,8 @@ void Clickable::OnClick() {
 }
 
 static engine::TypeRegistration<Clickable> registration("Clickable", [](auto& t) {
+    t.Describe("An item the player taps: runs its list (refused while the item bar is full, unless it is an "
+               "arrow).");
     t.Field("isArrow", &Clickable::isArrow);
     t.Field("isPlaySound", &Clickable::isPlaySound);
     t.Field("spriteRenderer", &Clickable::spriteRenderer);

@@ -24,6 +24,7 @@ engine::Routine Collectable::Collect(engine::Ref<Collectable> item, ItemConfig c
 }
 
 static engine::TypeRegistration<Collectable> registration("Collectable", [](auto& t) {
+    t.Describe("An item the player collects: the collect-item popup shows it, then the item's list runs.");
     t.Field("config", &Collectable::config);
     t.Field("onCollected", &Collectable::onCollected);
     t.Op("OnCollect", &Collectable::OnCollect);

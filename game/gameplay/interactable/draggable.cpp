@@ -91,6 +91,8 @@ void Draggable::OnReachReceiver() {
 }
 
 static engine::TypeRegistration<Draggable> registration("Draggable", [](auto& t) {
+    t.Describe("An item the player drags onto a receiver of the same id: its lists run as the drag begins, "
+               "ends and reaches a receiver.");
     t.Field("id", &Draggable::id);
     t.Field("spriteRenderer", &Draggable::spriteRenderer);
     t.Field("onBeginDrag", &Draggable::onBeginDrag);

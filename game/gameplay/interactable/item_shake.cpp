@@ -63,6 +63,8 @@ void ItemShake::Settle() {
     GetTransform().SetLocalRotation(rest);
 }
 
-static engine::TypeRegistration<ItemShake> registration("ItemShake", nullptr);
+static engine::TypeRegistration<ItemShake> registration("ItemShake", [](auto& t) {
+    t.Describe("Wobbles its item when a tap or a drop does nothing, so that the player sees it refused.");
+});
 
 }  // namespace game

@@ -26,6 +26,8 @@ void MoveToTarget::Move() {
 }
 
 static engine::TypeRegistration<MoveToTarget> registration("MoveToTarget", [](auto& t) {
+    t.Describe("Flies its object onto another one (its position, and its rotation and scale if asked), then "
+               "runs its list.");
     t.Field("tweenRotation", &MoveToTarget::tweenRotation);
     t.Field("tweenScale", &MoveToTarget::tweenScale);
     t.Field("duration", &MoveToTarget::duration);

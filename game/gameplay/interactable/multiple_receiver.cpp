@@ -18,6 +18,7 @@ void MultipleReceiver::OnReceived(int32_t id) {
 }
 
 static engine::TypeRegistration<MultipleReceiver> registration("MultipleReceiver", [](auto& t) {
+    t.Describe("Takes a dropped item whose id is one of its ids, and hands that id to its list.");
     t.Field("ids", &MultipleReceiver::ids);
     t.Field("spriteRenderer", &MultipleReceiver::spriteRenderer);
     t.Field("onReceived", &MultipleReceiver::onReceived);

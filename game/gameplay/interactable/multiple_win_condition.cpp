@@ -11,6 +11,8 @@ void MultipleWinCondition::OnSatisfy() {
 }
 
 static engine::TypeRegistration<MultipleWinCondition> registration("MultipleWinCondition", [](auto& t) {
+    t.Describe("Counts satisfied conditions down from its amount and runs its list once, when the count "
+               "reaches 0.");
     t.Field("amount", &MultipleWinCondition::amount);
     t.Field("onAllSatisfy", &MultipleWinCondition::onAllSatisfy);
     t.Op("OnSatisfy", &MultipleWinCondition::OnSatisfy);

@@ -157,6 +157,7 @@ const std::vector<ISorting*>& Player::GetTops(const std::vector<engine::RaycastH
 }
 
 static engine::TypeRegistration<Player> registration("Player", [](auto& t) {
+    t.Describe("Turns the pointer into taps, drags and drops on the level's items.");
     t.Field("mainCamera", &Player::mainCamera);
     t.Field("buttonHint", &Player::buttonHint);
 });

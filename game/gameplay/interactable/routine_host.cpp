@@ -10,6 +10,9 @@ RoutineHost& RoutineHost::Instance() {
     return *instance;
 }
 
-static engine::TypeRegistration<RoutineHost> registration("RoutineHost", nullptr);
+static engine::TypeRegistration<RoutineHost> registration("RoutineHost", [](auto& t) {
+    t.Describe("Runs the scene's routines that must outlive the object that started them (made on first "
+               "use).");
+});
 
 }  // namespace game

@@ -49,6 +49,8 @@ void SpriteHorizontalElement::OnValidate() {
 }
 
 static engine::TypeRegistration<SpriteHorizontalElement> registration("SpriteHorizontalElement", [](auto& t) {
+    t.Describe("One entry of the item bar: joins the bar when its object becomes active and leaves it when "
+               "inactive.");
     t.Field("group", &SpriteHorizontalElement::group);
     t.Field("myTransform", &SpriteHorizontalElement::myTransform);
     t.Field("spriteRenderer", &SpriteHorizontalElement::spriteRenderer);

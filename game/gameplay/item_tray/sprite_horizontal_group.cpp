@@ -42,6 +42,7 @@ void SpriteHorizontalGroup::Reorder() {
 }
 
 static engine::TypeRegistration<SpriteHorizontalGroup> registration("SpriteHorizontalGroup", [](auto& t) {
+    t.Describe("The item bar: lays its active entries out in a row, and holds at most max of them.");
     t.Field("spacing", &SpriteHorizontalGroup::spacing);
 });
 

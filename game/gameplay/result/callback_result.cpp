@@ -3,6 +3,7 @@
 namespace game {
 
 static engine::TypeRegistration<CallbackResult> registration("CallbackResult", [](auto& t) {
+    t.Describe("A result that runs a callback list.");
     t.template Base<Result>();
     t.Field("onHappen", &CallbackResult::onHappen);
 });

@@ -34,11 +34,13 @@ void FadeSpriteRenderers::Happen() {
 }
 
 static engine::TypeRegistration<FadeSpriteRenderer> fadeOne("FadeSpriteRenderer", [](auto& t) {
+    t.Describe("A result that fades a sprite renderer from one opacity to another.");
     DescribeFade(t);
     t.Field("spriteRenderer", &FadeSpriteRenderer::spriteRenderer);
 });
 
 static engine::TypeRegistration<FadeSpriteRenderers> fadeMany("FadeSpriteRenderers", [](auto& t) {
+    t.Describe("A result that fades several sprite renderers at once.");
     DescribeFade(t);
     t.Field("spriteRenderers", &FadeSpriteRenderers::spriteRenderers);
 });

@@ -12,7 +12,13 @@ void Lose::Happen() {
     LevelManager::Instance()->Lose();
 }
 
-static engine::TypeRegistration<Win> winRegistration("Win", [](auto& t) { t.template Base<Result>(); });
-static engine::TypeRegistration<Lose> loseRegistration("Lose", [](auto& t) { t.template Base<Result>(); });
+static engine::TypeRegistration<Win> winRegistration("Win", [](auto& t) {
+    t.Describe("The result that wins the level.");
+    t.template Base<Result>();
+});
+static engine::TypeRegistration<Lose> loseRegistration("Lose", [](auto& t) {
+    t.Describe("The result that loses the level.");
+    t.template Base<Result>();
+});
 
 }  // namespace game

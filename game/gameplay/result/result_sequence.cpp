@@ -57,6 +57,8 @@ engine::Routine ResultSequence::Play(engine::Ref<ResultSequence> sequence) {
 }
 
 static engine::TypeRegistration<ResultSequence> registration("ResultSequence", [](auto& t) {
+    t.Describe("A list of results played one after another; a callback list starts it with "
+               "ResultSequence.Happen.");
     t.Field("results", &ResultSequence::results);
     t.Op("Happen", &ResultSequence::Happen);
 });

@@ -39,6 +39,7 @@ void Scale::Happen() {
 }
 
 static engine::TypeRegistration<MoveToTargetResult> moveToTarget("MoveToTargetResult", [](auto& t) {
+    t.Describe("A result that moves an object to where another object is when it happens.");
     t.template Base<Result>();
     t.Field("duration", &MoveToTargetResult::duration);
     t.Field("moving", &MoveToTargetResult::moving);
@@ -46,6 +47,7 @@ static engine::TypeRegistration<MoveToTargetResult> moveToTarget("MoveToTargetRe
 });
 
 static engine::TypeRegistration<MoveTransform> moveTransform("MoveTransform", [](auto& t) {
+    t.Describe("A result that moves an object to a fixed world position.");
     t.template Base<Result>();
     t.Field("duration", &MoveTransform::duration);
     t.Field("destination", &MoveTransform::destination);
@@ -53,6 +55,7 @@ static engine::TypeRegistration<MoveTransform> moveTransform("MoveTransform", []
 });
 
 static engine::TypeRegistration<Rotate> rotate("Rotate", [](auto& t) {
+    t.Describe("A result that turns an object to world angles in degrees (720 about z turns it twice).");
     t.template Base<Result>();
     t.Field("duration", &Rotate::duration);
     t.Field("endValue", &Rotate::endValue);
@@ -60,6 +63,7 @@ static engine::TypeRegistration<Rotate> rotate("Rotate", [](auto& t) {
 });
 
 static engine::TypeRegistration<Scale> scale("Scale", [](auto& t) {
+    t.Describe("A result that scales an object to a local scale.");
     t.template Base<Result>();
     t.Field("duration", &Scale::duration);
     t.Field("endScale", &Scale::endScale);

@@ -104,6 +104,8 @@ void ButtonHint::OnRewarded() {
 }
 
 static engine::TypeRegistration<ButtonHint> registration("ButtonHint", [](auto& t) {
+    t.Describe("The level's hint button: spends a hint to show the level's hint, or offers a rewarded ad "
+               "when none is left.");
     t.Field("count", &ButtonHint::count);
     t.Field("highlightDelay", &ButtonHint::highlightDelay);
     t.Field("myRt", &ButtonHint::myRt);

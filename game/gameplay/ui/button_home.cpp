@@ -17,6 +17,7 @@ void ButtonHome::OnClick() {
 }
 
 static engine::TypeRegistration<ButtonHome> registration("ButtonHome", [](auto& t) {
+    t.Describe("The in-level button that goes home, after asking.");
     t.Op("Init", &ButtonHome::Init);
     t.Op("OnClick", &ButtonHome::OnClick);
 });

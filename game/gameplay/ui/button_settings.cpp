@@ -10,6 +10,7 @@ void ButtonSettings::OnClick() {
 }
 
 static engine::TypeRegistration<ButtonSettings> registration("ButtonSettings", [](auto& t) {
+    t.Describe("The in-level button that opens the settings popup.");
     t.Op("OnClick", &ButtonSettings::OnClick);
 });
 

@@ -26,6 +26,7 @@ void PanelGame::OnBack() {
 }
 
 static engine::TypeRegistration<PanelGame> registration("PanelGame", [](auto& t) {
+    t.Describe("The in-level panel with the home, settings and hint buttons.");
     t.template Base<PanelBase>();
     t.Field("buttonHome", &PanelGame::buttonHome);
     t.Field("buttonHint", &PanelGame::buttonHint);

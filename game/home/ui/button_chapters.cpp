@@ -10,6 +10,7 @@ void ButtonChapters::OnClick() {
 }
 
 static engine::TypeRegistration<ButtonChapters> registration("ButtonChapters", [](auto& t) {
+    t.Describe("The home screen's button that opens the chapter list.");
     t.Op("OnClick", &ButtonChapters::OnClick);
 });
 

@@ -25,6 +25,7 @@ void ButtonPlay::OnClick() {
 }
 
 static engine::TypeRegistration<ButtonPlay> registration("ButtonPlay", [](auto& t) {
+    t.Describe("The home screen's play button: labelled with the selected level, it loads the game.");
     t.Field("levelTmp", &ButtonPlay::levelTmp);
     t.Op("OnClick", &ButtonPlay::OnClick);
 });

@@ -63,6 +63,8 @@ void Chapter::SelectLevel(int32_t levelIndex) {
 }
 
 static engine::TypeRegistration<Chapter> registration("Chapter", [](auto& t) {
+    t.Describe("One chapter of the chapter list: its level buttons, each with the look of its status in the "
+               "saved record.");
     t.Field("index", &Chapter::index);
     t.Field("levels", &Chapter::levels);
     t.Op("SelectLevel", &Chapter::SelectLevel);

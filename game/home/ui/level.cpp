@@ -61,6 +61,8 @@ void Level::OnDeselected() {
 }
 
 static engine::TypeRegistration<Level> registration("Level", [](auto& t) {
+    t.Describe("One level button of the chapter list: the level's number on the look of its status (passed, "
+               "current, locked).");
     t.Field("chapter", &Level::chapter);
     t.Field("myRt", &Level::myRt);
     t.Field("levelTmp", &Level::levelTmp);

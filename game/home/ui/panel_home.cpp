@@ -20,6 +20,7 @@ void PanelHome::ShowMrec() {
 }
 
 static engine::TypeRegistration<PanelHome> registration("PanelHome", [](auto& t) {
+    t.Describe("The home screen's main panel: the play button and the place of the medium-rectangle ad.");
     t.template Base<PanelBase>();
     t.Field("mrecPoint", &PanelHome::mrecPoint);
     t.Field("buttonPlay", &PanelHome::buttonPlay);

@@ -11,6 +11,8 @@ void AnimationBase::ReportMissing(const char* what) {
 }
 
 static engine::TypeRegistration<AnimationBase> registration("AnimationBase", [](auto& t) {
+    t.Describe("One element of a staged UI animation (an AnimationGroup), its interval after the one "
+               "before.");
     t.Field("interval", &AnimationBase::interval);
     t.Field("duration", &AnimationBase::duration);
 });

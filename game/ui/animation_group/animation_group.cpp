@@ -63,6 +63,7 @@ engine::Routine AnimationGroup::BackwardPass(std::function<void()> onComplete) {
 }
 
 static engine::TypeRegistration<AnimationGroup> registration("AnimationGroup", [](auto& t) {
+    t.Describe("A staged UI animation whose elements play one after another (a popup's entry).");
     t.Field("state", &AnimationGroup::state);
     t.Field("canvasGroup", &AnimationGroup::canvasGroup);
     t.Field("animations", &AnimationGroup::animations);

@@ -17,6 +17,7 @@ void FadeCanvasGroup::Backward() {
 }
 
 static engine::TypeRegistration<FadeCanvasGroup> registration("FadeCanvasGroup", [](auto& t) {
+    t.Describe("An animation element that fades a whole UI subtree.");
     t.template Base<AnimationBase>();
     t.Field("canvasGroup", &FadeCanvasGroup::canvasGroup);
 });

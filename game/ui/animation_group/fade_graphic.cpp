@@ -18,6 +18,7 @@ void FadeGraphic::Backward() {
 }
 
 static engine::TypeRegistration<FadeGraphic> registration("FadeGraphic", [](auto& t) {
+    t.Describe("An animation element that fades one UI image or text.");
     t.template Base<AnimationBase>();
     t.Field("graphic", &FadeGraphic::graphic);
 });

@@ -19,6 +19,7 @@ void Popping::Backward() {
 }
 
 static engine::TypeRegistration<Popping> registration("Popping", [](auto& t) {
+    t.Describe("An animation element that pops a UI element in from nothing, or shrinks it away.");
     t.template Base<AnimationBase>();
     t.Field("transform", &Popping::transform);
 });

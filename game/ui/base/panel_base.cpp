@@ -4,6 +4,9 @@
 
 namespace game {
 
-static engine::TypeRegistration<PanelBase> registration("PanelBase", [](auto& t) { t.Abstract(); });
+static engine::TypeRegistration<PanelBase> registration("PanelBase", [](auto& t) {
+    t.Describe("The base of a screen's main panel (the home panel, the in-level panel).");
+    t.Abstract();
+});
 
 }  // namespace game

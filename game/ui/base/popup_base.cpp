@@ -33,6 +33,8 @@ bool PopupBase::IsOpen() const {
 }
 
 static engine::TypeRegistration<PopupBase> registration("PopupBase", [](auto& t) {
+    t.Describe("The base of every popup: opening shows it in front of the others and plays its entry "
+               "animation and sound.");
     t.Abstract();
     t.Field("myTransform", &PopupBase::myTransform);
     t.Field("animationGroup", &PopupBase::animationGroup);

@@ -130,9 +130,12 @@ static engine::EnumRegistration<PopupId> popupIdEnum("PopupId", {{"None", -1},
                                                                  {"Hint", 6},
                                                                  {"ConfirmBackHome", 7},
                                                                  {"Internet", 8},
-                                                                 {"ChapterComplete", 9}});
+                                                                 {"ChapterComplete", 9}},
+    "A popup of the game, as the UI manager opens it.");
 
 static engine::TypeRegistration<UIManager> registration("UIManager", [](auto& t) {
+    t.Describe("The UI of one screen: its main panel, the input blocker and the popups, loaded on first "
+               "use.");
     t.Field("panel", &UIManager::panel);
     t.Field("popupParent", &UIManager::popupParent);
     t.Field("blocker", &UIManager::blocker);

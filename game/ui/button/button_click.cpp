@@ -40,6 +40,7 @@ void ButtonClick::Press() {
 }
 
 static engine::TypeRegistration<ButtonClick> registration("ButtonClick", [](auto& t) {
+    t.Describe("A button's click feedback: the click sound and a short press of its rectangle.");
     t.Field("playSound", &ButtonClick::playSound);
     t.Field("playAnimation", &ButtonClick::playAnimation);
     t.Field("rt", &ButtonClick::rt);

@@ -24,6 +24,8 @@ void ButtonClickConfig::AfterRead() {
 }
 
 static engine::TypeRegistration<ButtonClickConfig> registration("ButtonClickConfig", [](auto& t) {
+    t.Describe("The press animation that buttons share: its length, how far it scales and the curve it "
+               "follows.");
     t.Field("Duration", &ButtonClickConfig::Duration);
     t.Field("Scale", &ButtonClickConfig::Scale);
     t.Field("Curve", &ButtonClickConfig::Curve);

@@ -37,6 +37,7 @@ void PopupChapterComplete::OnClickContinue() {
 }
 
 static engine::TypeRegistration<PopupChapterComplete> registration("PopupChapterComplete", [](auto& t) {
+    t.Describe("The popup after a chapter's last level: the chapter's picture and what opens next.");
     t.template Base<PopupBase>();
     t.Field("titleTmp", &PopupChapterComplete::titleTmp);
     t.Field("nextTmp", &PopupChapterComplete::nextTmp);

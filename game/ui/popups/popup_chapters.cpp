@@ -73,6 +73,7 @@ void PopupChapters::OnClickBack() {
 }
 
 static engine::TypeRegistration<PopupChapters> registration("PopupChapters", [](auto& t) {
+    t.Describe("The chapter list: one page of level buttons per chapter.");
     t.template Base<PopupBase>();
     t.Field("chapterTmp", &PopupChapters::chapterTmp);
     t.Field("scrollSnap", &PopupChapters::scrollSnap);

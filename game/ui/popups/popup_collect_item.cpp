@@ -88,11 +88,13 @@ void PopupCollectItem::CollectAndClose() {
 }
 
 static engine::TypeRegistration<ItemConfig> itemConfigType("ItemConfig", [](auto& t) {
+    t.Describe("What the collect-item popup shows: the item's picture and its rotation.");
     t.Field("sprite", &ItemConfig::sprite);
     t.Field("rotation", &ItemConfig::rotation);
 });
 
 static engine::TypeRegistration<PopupCollectItem> registration("PopupCollectItem", [](auto& t) {
+    t.Describe("Shows an item the player has just collected, for a second or until OK.");
     t.template Base<PopupBase>();
     t.Field("itemSize", &PopupCollectItem::itemSize);
     t.Field("itemImage", &PopupCollectItem::itemImage);

@@ -17,6 +17,7 @@ void PopupConfirmBackHome::OnClickNo() {
 }
 
 static engine::TypeRegistration<PopupConfirmBackHome> registration("PopupConfirmBackHome", [](auto& t) {
+    t.Describe("Asks before a level is left for the home screen.");
     t.template Base<PopupBase>();
     t.Op("OnClickYes", &PopupConfirmBackHome::OnClickYes);
     t.Op("OnClickNo", &PopupConfirmBackHome::OnClickNo);

@@ -26,6 +26,7 @@ void PopupHint::OnClickClose() {
 }
 
 static engine::TypeRegistration<PopupHint> registration("PopupHint", [](auto& t) {
+    t.Describe("Shows the level's hint text.");
     t.template Base<PopupBase>();
     t.Field("hintTmp", &PopupHint::hintTmp);
     t.Op("OnClickClose", &PopupHint::OnClickClose);

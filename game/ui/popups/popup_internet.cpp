@@ -4,7 +4,9 @@
 
 namespace game {
 
-static engine::TypeRegistration<PopupInternet> registration("PopupInternet",
-                                                            [](auto& t) { t.template Base<PopupBase>(); });
+static engine::TypeRegistration<PopupInternet> registration("PopupInternet", [](auto& t) {
+    t.Describe("The notice shown while the device has no connection.");
+    t.template Base<PopupBase>();
+});
 
 }  // namespace game

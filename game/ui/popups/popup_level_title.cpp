@@ -56,12 +56,16 @@ void PopupLevelTitle::Close() {
 }
 
 static engine::TypeRegistration<ImageArrangeConfig> arrangeType("ImageArrangeConfig", [](auto& t) {
+    t.Describe("Where the title card's images may be placed, and their size range (template data that "
+               "nothing reads yet).");
     t.Field("max", &ImageArrangeConfig::max);
     t.Field("min", &ImageArrangeConfig::min);
     t.Field("positions", &ImageArrangeConfig::positions);
 });
 
 static engine::TypeRegistration<PopupLevelTitle> registration("PopupLevelTitle", [](auto& t) {
+    t.Describe("The level's title card: the chapter, level and name, shown for a moment as the level "
+               "starts.");
     t.template Base<PopupBase>();
     t.Field("delay", &PopupLevelTitle::delay);
     t.Field("titleText", &PopupLevelTitle::titleText);

@@ -29,6 +29,7 @@ void PopupLose::OnClickNext() {
 }
 
 static engine::TypeRegistration<PopupLose> registration("PopupLose", [](auto& t) {
+    t.Describe("The popup of a lost level: play it again, or skip it after a rewarded ad.");
     t.template Base<PopupBase>();
     t.Field("mrecPoint", &PopupLose::mrecPoint);
     t.Op("OnClickRestart", &PopupLose::OnClickRestart);

@@ -45,6 +45,7 @@ void PopupSettings::OnClickClose() {
 }
 
 static engine::TypeRegistration<PopupSettings> registration("PopupSettings", [](auto& t) {
+    t.Describe("The settings popup with the sound switch.");
     t.template Base<PopupBase>();
     t.Field("offGo", &PopupSettings::offGo);
     t.Field("mrecPoint", &PopupSettings::mrecPoint);

@@ -43,6 +43,7 @@ void PopupWin::SelectPlayedLevel() {
 }
 
 static engine::TypeRegistration<PopupWin> registration("PopupWin", [](auto& t) {
+    t.Describe("The popup of a won level: on to the next level, or play this one again.");
     t.template Base<PopupBase>();
     t.Field("mrecPoint", &PopupWin::mrecPoint);
     t.Op("OnClickNext", &PopupWin::OnClickNext);
