@@ -1,4 +1,8 @@
 #pragma once
+// game/core: the managers that live for the whole run, most carried by the core object below:
+// the record (data/), the configuration, scene switches (scene/), sound (audio/, vibration/),
+// ads (ads/) and analytics with attribution (analytics/).
+//
 // The root of the managers that live for the whole run (the record, the configuration, the scene
 // loader with its overlay, the audio, the ads and analytics). It is made in the loading scene and
 // survives every scene load. A development run may start in any scene and place the core itself,

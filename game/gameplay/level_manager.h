@@ -1,4 +1,8 @@
 #pragma once
+// game/gameplay: the game scene: its start (GameBootstrapper), the level flow (below, with the
+// progress rules of level_progress.h) and the level's parts: what the player acts on
+// (interactable/), the results (result/), the item bar (item_tray/), the panel (ui/).
+//
 // Loads the selected level of the saved record into the game scene and ends it: a win applies
 // the progress rules, a loss counts the fail; both switch the pointer input off for the rest of
 // the scene. Results reach it as LevelManager::Instance().

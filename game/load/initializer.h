@@ -1,4 +1,7 @@
 #pragma once
+// game/load: how a run starts: the loading scene's boot (below), and what the program does
+// before the first scene, a development run's start in any scene included (run_start.h).
+//
 // The loading scene's boot: it waits for a connection, loads the saved record, applies the sound
 // and vibration switches and starts the home music, starts the ad, app-open ad, analytics and
 // attribution services one frame apart, lets the progress bar run for three seconds and then

@@ -1,4 +1,8 @@
 #pragma once
+// game/core/analytics: analytics and the remote configuration (this manager), the attribution
+// events and ad-revenue reports (AppsflyerEventRegister), the paid impression both are told of
+// (ImpressionData), and how the managers reach the outside services (service_access.h).
+//
 // The game's gateway to analytics and remote configuration. Analytics starts with a dependency
 // check whose continuation runs on the services' worker thread: it only sets the ready flag and
 // starts the one remote fetch of the run. Until then, events with parameters wait in a queue

@@ -1,4 +1,7 @@
 #pragma once
+// game/core/data: the saved record (below), its reading and writing at the save points
+// (DataManager), and the levels a record may point at (level_range.h).
+//
 // The saved record of progress and settings: one per run, reached through GameData::Instance().
 // Level positions count from 0 (chapter index, level index).
 

@@ -1,4 +1,8 @@
 #pragma once
+// game/gameplay/interactable: what the player acts on: items that are tapped, dragged onto
+// receivers, assembled and collected, the win conditions they count towards, the pointer input
+// that drives them (below) and the scene's RoutineHost that their routines run on.
+//
 // Turns the pointer into game actions, once per frame while it is switched on: a press picks
 // the topmost item under the pointer and taps it or starts dragging it, holding moves the
 // dragged item, a release drops it on a receiver that accepts it or sends it back. The pointer

@@ -1,4 +1,7 @@
 #pragma once
+// game/gameplay/item_tray: the row that a level's collected items line up in: the group (below)
+// and its elements (sprite_horizontal_element.h).
+//
 // The item bar: lays its active elements out in a row from local x 0 to the right, in the order
 // they became active, and closes the gap when one goes away. It holds at most `max` elements
 // for the purpose of CanCollectMore.

@@ -1,4 +1,8 @@
 #pragma once
+// game/gameplay/result: what a level does in answer to the player: sequences (below) of results
+// (result.h) that fade, move, turn and scale objects, invoke callback lists, and end the level
+// (Win, Lose in level_end_results.h).
+//
 // An ordered list of results played one after the other, each after its own interval. The
 // sequence runs on the scene's RoutineHost, so switching its own object off does not stop it.
 

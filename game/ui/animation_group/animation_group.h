@@ -1,4 +1,7 @@
 #pragma once
+// game/ui/animation_group: staged UI animations: the group (below) and the elements it plays
+// (AnimationBase: FadeCanvasGroup, FadeGraphic, Popping).
+//
 // A staged UI animation: a list of elements played one after another, each starting a fixed
 // interval after the previous one, with the group's controls inert while a pass plays.
 //

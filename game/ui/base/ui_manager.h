@@ -1,4 +1,7 @@
 #pragma once
+// game/ui/base: what every screen's UI stands on: the manager of its panel and popups (below),
+// the bases of panels and popups, and the popups' ids.
+//
 // The UI of one screen: its main panel, a full-screen input blocker and the popups. Popups are
 // loaded from the resources on first use, placed under the popup parent and kept (hidden) for
 // the rest of the scene. Each scene brings its own manager, so the registry starts empty there.
