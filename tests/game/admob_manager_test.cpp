@@ -137,6 +137,10 @@ TEST_P(AdMobManagerTest, TheForegroundShowsNothingOverAnInterstitialOrWithTheSwi
     EXPECT_EQ(Log().Count(LogLevel::Error), 0);
     CloseFullScreen();
     Step();
+    // The events of the shows are written, and the writer's own lines (a new database) logged,
+    // before the log is read for what the foreground says.
+    Events();
+    Step();
 
     game::ConfigManager::Instance()->IsAOAOnSwitch = false;
     Log().Clear();
