@@ -164,8 +164,8 @@ class RecordingServices final : public engine::EngineSystem,
     es::AppState appState = es::AppState::Foreground;
 
     // The rewarded ad on screen grants its reward (`times` over); a full-screen ad is hidden.
-    void Reward(int times = 1, const es::AdInfo& info = Info(Format::Rewarded)) {
-        for (int i = 0; i < times; ++i) rewarded.receivedReward.Raise(kAnyUnit, es::Reward{"hint", 1}, info);
+    void Reward(int times = 1, const es::AdInfo& ad = Info(Format::Rewarded)) {
+        for (int i = 0; i < times; ++i) rewarded.receivedReward.Raise(kAnyUnit, es::Reward{"hint", 1}, ad);
     }
     void HideRewarded() { rewarded.hidden.Raise(kAnyUnit, Info(Format::Rewarded)); }
 
